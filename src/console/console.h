@@ -1,0 +1,40 @@
+// The console operations the program needs, as an interface: the real
+// terminal drives one, tests drive a scripted one.
+#pragma once
+
+#include <string_view>
+
+namespace tavik {
+
+// How a session can end other than by the quit command. Thrown by a console
+// read or write; the menu loop catches it and hands it to main as the exit.
+enum class SessionEnd {
+  kBreak,       // Ctrl-C: "^C" has been written
+  kEndOfInput,  // no more keys
+  kSignal,      // SIGTERM, SIGHUP or SIGQUIT
+};
+
+struct SessionEnded {
+  SessionEnd how;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // The whole screen takes the current background; the cursor goes home.
+  virtual void ClearScreen() = 0;
+  virtual void SetForeground(int colour) = 0;  // 0..15
+  virtual void SetBackground(int colour) = 0;  // 0..7
+  // Back to the terminal's own light grey on black, as the program leaves it.
+  virtual void RestoreDefaultColours() = 0;
+  // Writes text at the cursor in the current colours.
+  virtual void Write(std::string_view text) = 0;
+  virtual void LineEnd() = 0;
+  // Waits for one key and returns its byte, without echo.
+  virtual unsigned char ReadKey() = 0;
+  // True when nothing has been written on the cursor's line.
+  virtual bool AtLineStart() const = 0;
+};
+
+}  // namespace tavik

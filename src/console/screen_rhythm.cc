@@ -1,0 +1,28 @@
+#include "console/screen_rhythm.h"
+
+#include "console/colour_writer.h"
+#include "console/keys.h"
+
+namespace tavik {
+
+void ShowMessage(Console& console, std::string_view message) {
+  console.LineEnd();
+  console.LineEnd();
+  WriteColourLine(console, message);
+  WaitForKey(console);
+}
+
+void FailProgress(Console& console, std::string_view message) {
+  console.Write("Error");
+  console.LineEnd();
+  console.LineEnd();
+  WriteColourLine(console, message);
+  WaitForKey(console);
+}
+
+void ReportOnOwnLine(Console& console, std::string_view message) {
+  if (!console.AtLineStart()) console.LineEnd();
+  WriteColourLine(console, message);
+}
+
+}  // namespace tavik

@@ -1,0 +1,63 @@
+#include "console/text_appender.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavik {
+namespace {
+
+constexpr std::uint64_t kEndMarkWindow = 128;
+constexpr char kEndOfFile = 26;
+
+}  // namespace
+
+std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::string& path) {
+  std::unique_ptr<RandomAccessFile> file;
+  if (files.Stat(path)) {
+    file = files.OpenForUpdate(path);
+  } else {
+    file = files.CreateForUpdate(path);
+  }
+  if (!file) return nullptr;
+  const auto size = file->Size();
+  if (!size) return nullptr;
+
+  const std::uint64_t windowStart = *size - std::min(*size, kEndMarkWindow);
+  std::array<char, kEndMarkWindow> tail{};
+  const std::size_t tailLength = static_cast<std::size_t>(*size - windowStart);
+  const auto read = file->ReadAt(windowStart, std::span<char>(tail.data(), tailLength));
+  if (!read || *read != tailLength) return nullptr;
+  const auto mark = std::find(tail.begin(), tail.begin() + tailLength, kEndOfFile);
+  const bool overEndMark = mark != tail.begin() + tailLength;
+  const std::uint64_t start =
+      overEndMark ? windowStart + static_cast<std::uint64_t>(mark - tail.begin()) : *size;
+  return std::unique_ptr<TextAppender>(new TextAppender(std::move(file), start, overEndMark));
+}
+
+TextAppender::TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start,
+                           bool overEndMark)
+    : file_(std::move(file)),
+      position_(start),
+      start_(start),
+      overEndMark_(overEndMark),
+      writer_(*this) {}
+
+bool TextAppender::Append(std::string_view data) {
+  if (!file_->WriteAt(position_, data)) return false;
+  position_ += data.size();
+  return true;
+}
+
+bool TextAppender::Close() {
+  if (!writer_.Flush()) return false;
+  // After an overwritten Ctrl-Z, old bytes past the new end would become
+  // readable text; when nothing was appended the file stays as it was.
+  if (overEndMark_ && position_ != start_) {
+    const auto size = file_->Size();
+    if (!size) return false;
+    if (*size > position_ && !file_->Truncate(position_)) return false;
+  }
+  return file_->Sync();
+}
+
+}  // namespace tavik

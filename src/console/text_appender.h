@@ -1,0 +1,39 @@
+// Appends lines to a text file in place. Appending starts at the end of the
+// file, or over the first Ctrl-Z within its last 128 bytes, so that a
+// trailing end-of-file mark does not hide the new lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/text_writer.h"
+#include "platform/file_system.h"
+
+namespace tavik {
+
+class TextAppender final : private ByteSink {
+ public:
+  // Opens the file for appending, creating it empty when it does not exist.
+  // nullptr when it exists but cannot be written (a read-only file is never
+  // appended to), or cannot be created.
+  static std::unique_ptr<TextAppender> Open(FileSystem& files, const std::string& path);
+
+  void WriteLine(std::string_view line) { writer_.WriteLine(line); }
+  // Writes what is buffered, cuts off any old bytes after an overwritten
+  // Ctrl-Z, and flushes the file to disk. False when anything failed.
+  bool Close();
+
+ private:
+  TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start, bool overEndMark);
+  bool Append(std::string_view data) override;
+
+  std::unique_ptr<RandomAccessFile> file_;
+  std::uint64_t position_;
+  std::uint64_t start_;
+  bool overEndMark_;
+  TextWriter writer_;
+};
+
+}  // namespace tavik

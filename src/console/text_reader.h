@@ -1,0 +1,44 @@
+// Reads a text file line by line by the DOS text rules: a line ends at CR
+// (a LF right after it belongs to the line end, a lone LF is an ordinary
+// character), Ctrl-Z ends the file, a line longer than its text is cut and the
+// rest skipped, and a line read at or past the end is empty.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "platform/file_system.h"
+
+namespace tavik {
+
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<SequentialFile> file);
+  // Opens a file for reading; nullptr when it cannot be opened.
+  static std::unique_ptr<TextReader> Open(FileSystem& files, const std::string& path);
+
+  // Reads the next line into `line`, keeping its first `limit` characters.
+  void ReadLine(std::string& line, std::size_t limit = kTextLimit);
+  // Skips the next line.
+  void SkipLine();
+  // True when no character is left before the end of the file or a Ctrl-Z.
+  bool AtEnd();
+  // True when a read from the file failed; the reader then acts as at its end.
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fill();
+  void ConsumeLine(std::string* line, std::size_t limit);
+
+  std::unique_ptr<SequentialFile> file_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;  // end of file, Ctrl-Z or a failed read
+  bool failed_ = false;
+};
+
+}  // namespace tavik

@@ -1,0 +1,24 @@
+#include "console/text_writer.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+}  // namespace
+
+TextWriter::TextWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(kBlockSize + 512); }
+
+void TextWriter::WriteLine(std::string_view line) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kBlockSize) Flush();
+}
+
+bool TextWriter::Flush() {
+  if (!buffer_.empty() && !failed_) failed_ = !sink_.Append(buffer_);
+  buffer_.clear();
+  return !failed_;
+}
+
+}  // namespace tavik

@@ -1,0 +1,27 @@
+// Writes lines with CR LF into a ByteSink, gathered into large blocks so that
+// copying a big file costs few system calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace tavik {
+
+class TextWriter {
+ public:
+  explicit TextWriter(ByteSink& sink);
+
+  void WriteLine(std::string_view line);
+  // Hands every buffered byte to the sink; false when any write has failed.
+  bool Flush();
+  bool Failed() const { return failed_; }
+
+ private:
+  ByteSink& sink_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+}  // namespace tavik

@@ -1,0 +1,55 @@
+#include "exchange/battle_scan.h"
+
+#include "console/text.h"
+#include "hostdata/battle_outcome.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kAttackReport = "has attacked you!";
+constexpr std::string_view kDeathReport = "`2has killed you!";
+constexpr std::string_view kKillReport = "`2You have killed";
+constexpr std::string_view kSelfDefence = "`2in self defense!";
+constexpr std::string_view kAwardText = "`.  `2You receive";
+constexpr std::string_view kAwardEnd = "`2 experience!";
+// The award number is taken from this many characters into the line.
+constexpr std::size_t kAwardNumberStart = 20;
+
+bool Holds(std::string_view line, std::string_view text) {
+  return line.find(text) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::int32_t AwardNumber(std::string_view line) {
+  std::string_view rest = line.substr(std::min(line.size(), kAwardNumberStart));
+  rest = rest.substr(0, rest.find(kAwardEnd));
+  return TextToInt(rest);
+}
+
+void ScanMailLine(BattleTally& tally, std::string_view line) {
+  if (tally.awardPending) {
+    if (Holds(line, kAwardText)) {
+      tally.experienceSum =
+          HeldInRange(std::int64_t{tally.experienceSum} + AwardNumber(line), FieldType::kInt32);
+      tally.awardCount = HeldInRange(std::int64_t{tally.awardCount} + 1, FieldType::kInt32);
+    }
+    tally.awardPending = false;
+  }
+  if (tally.attackSeen) {
+    if (Holds(line, kDeathReport)) tally.deathSeen = true;
+    if (Holds(line, kKillReport) && Holds(line, kSelfDefence)) tally.awardPending = true;
+    tally.attackSeen = false;
+  }
+  if (Holds(line, kAttackReport)) tally.attackSeen = true;
+}
+
+bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally) {
+  if ((tally.awardCount > 0 || tally.experienceSum > 0) &&
+      !AwardBattle(session, tally.experienceSum, tally.awardCount)) {
+    return false;
+  }
+  return !tally.deathSeen || ApplyDeathPenalty(session);
+}
+
+}  // namespace tavik

@@ -1,0 +1,30 @@
+// The scan of delivered mail for the host game's battle reports, and the
+// outcome applied to the own character once the whole datafile is read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "hostdata/host_session.h"
+
+namespace tavik {
+
+struct BattleTally {
+  std::int32_t experienceSum = 0;
+  std::int32_t awardCount = 0;
+  bool attackSeen = false;    // the previous mail line reported an attack
+  bool awardPending = false;  // the previous mail line reported a kill in self-defence
+  bool deathSeen = false;
+};
+
+// Runs the three tests on one mail line of the own block, in their order.
+void ScanMailLine(BattleTally& tally, std::string_view line);
+
+// The experience an award line names, from its 21st character on.
+std::int32_t AwardNumber(std::string_view line);
+
+// AwardBattle when anything was awarded, then ApplyDeathPenalty once when a
+// death was reported. False when PLAYER.DAT opened but could not be written.
+bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally);
+
+}  // namespace tavik

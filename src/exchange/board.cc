@@ -1,0 +1,59 @@
+#include "exchange/board.h"
+
+#include "console/text_reader.h"
+#include "console/text_writer.h"
+
+namespace tavik {
+namespace {
+
+constexpr int kSeedAttempts = 5;
+constexpr std::string_view kEmptySeedLine = " ";
+
+}  // namespace
+
+BoardLines::BoardLines(std::string_view fill) {
+  for (std::string& line : lines_) line = fill;
+}
+
+void BoardLines::Push(std::string_view line) {
+  // The top line becomes the new bottom line.
+  lines_[top_].assign(Bounded(line, kBoardLineLimit));
+  top_ = (top_ + 1) % kBoardLines;
+}
+
+bool ReadBoardLines(ExchangeSession& session, std::string_view name, BoardLines& board) {
+  auto reader = TextReader::Open(session.files, session.HostFile(name));
+  if (!reader) return false;
+  board = BoardLines();
+  std::string line;
+  for (int i = 0; i < kBoardLines; ++i) {
+    reader->ReadLine(line, kBoardLineLimit);
+    board.Push(line);
+  }
+  return true;
+}
+
+bool WriteBoardLines(ExchangeSession& session, std::string_view name, const BoardLines& board) {
+  auto file = session.files.BeginReplace(session.HostFile(name));
+  if (!file) return false;
+  TextWriter writer(*file);
+  for (std::size_t i = 0; i < kBoardLines; ++i) writer.WriteLine(board.Line(i));
+  return writer.Flush() && file->Commit();
+}
+
+bool SeedBar(ExchangeSession& session, BoardLines& board) {
+  bool seeded = false;
+  for (int attempt = 0; attempt < kSeedAttempts && !seeded; ++attempt) {
+    const std::string seedFile = "start" + std::to_string(session.seeds.Draw());
+    seeded = ReadBoardLines(session, seedFile, board);
+  }
+  if (!seeded) board = BoardLines(kEmptySeedLine);
+  return WriteBoardLines(session, kBarFile, board);
+}
+
+bool SeedDarkBar(ExchangeSession& session, BoardLines& board) {
+  if (!ReadBoardLines(session, kDarkSeedFile, board)) board = BoardLines(kEmptySeedLine);
+  return WriteBoardLines(session, kDarkBarFile, board);
+}
+
+}  // namespace tavik

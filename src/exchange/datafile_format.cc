@@ -1,0 +1,100 @@
+#include "exchange/datafile_format.h"
+
+#include "console/text.h"
+
+namespace tavik {
+namespace {
+
+std::string TwoDigits(int value) {
+  std::string text = IntToText(value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+}  // namespace
+
+const SectionKeywords& KeywordsOf(Section section) {
+  return kSectionKeywords[static_cast<std::size_t>(section)];
+}
+
+std::string TimeText(const LocalTime& time) {
+  const int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
+  return TwoDigits(hour12) + ":" + TwoDigits(time.minute) + (time.hour < 12 ? "am" : "pm");
+}
+
+std::string DateText(const LocalTime& time) {
+  return TwoDigits(time.month) + "/" + TwoDigits(time.day) + "/" + IntToText(time.year);
+}
+
+void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalTime& time,
+                        const PlayerRecord& own) {
+  const std::string number = IntToText(ownNumber);
+  writer.WriteLine("     Tavik Datafile");
+  writer.WriteLine("     --------------");
+  writer.WriteLine("(*-  Name: TKDATA." + number);
+  writer.WriteLine(std::string(kTimePrefix) + TimeText(time));
+  writer.WriteLine(std::string(kDatePrefix) + DateText(time));
+  writer.WriteLine("");
+  writer.WriteLine(std::string(kDataBegin) + " " + number);
+  writer.WriteLine(kStats);
+
+  // The table is in @STATS order: a line is its one text, or its numbers
+  // joined by a blank.
+  std::string line;
+  int lineNumber = 0;
+  for (const ExchangedField& field : kExchangedFields) {
+    if (field.statsLine != lineNumber) {
+      if (lineNumber != 0) writer.WriteLine(line);
+      line.clear();
+      lineNumber = field.statsLine;
+    } else {
+      line += ' ';
+    }
+    line += field.type == FieldType::kText ? own.GetText(field.offset, field.width)
+                                           : IntToText(own.GetNumber(field.offset, field.type));
+  }
+  writer.WriteLine(line);
+}
+
+std::string_view PickWord(std::string_view line, int n) {
+  std::size_t pos = 0;
+  for (int word = 1;; ++word) {
+    pos = line.find_first_not_of(' ', pos);
+    if (pos == std::string_view::npos) return {};
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    if (word == n) return line.substr(pos, end - pos);
+    pos = end;
+  }
+}
+
+bool IsKeywordLine(std::string_view line, std::string_view keyword) {
+  const std::string_view word = PickWord(line, 1);
+  if (word.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != keyword[i]) return false;
+  }
+  return true;
+}
+
+ParsedStats ParseStats(const StatsLines& lines) {
+  ParsedStats parsed;
+  for (std::size_t i = 0; i < kExchangedFieldCount; ++i) {
+    const ExchangedField& field = kExchangedFields[i];
+    const std::string& line = lines[static_cast<std::size_t>(field.statsLine - 1)];
+    FieldValue& value = parsed.slot.fields[i];
+    if (field.type == FieldType::kText) {
+      const std::string_view text = Bounded(line, field.width);
+      value.text = field.statsLine == kUpperCasedStatsLine ? UpperText(text) : std::string(text);
+      continue;
+    }
+    const std::int32_t number = TextToInt(PickWord(line, field.word));
+    const FieldRange range = RangeOf(field.type);
+    if ((number < range.low || number > range.high) && parsed.firstLineOutOfRange == 0) {
+      parsed.firstLineOutOfRange = field.statsLine;
+    }
+    value.number = number;
+  }
+  return parsed;
+}
+
+}  // namespace tavik

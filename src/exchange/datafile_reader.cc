@@ -1,0 +1,118 @@
+#include "exchange/datafile_reader.h"
+
+#include <optional>
+#include <string>
+
+#include "console/text.h"
+
+namespace tavik {
+namespace {
+
+std::optional<Section> SectionStartedBy(std::string_view line) {
+  for (const SectionKeywords& keywords : kSectionKeywords) {
+    if (IsKeywordLine(line, keywords.start)) return keywords.section;
+  }
+  return std::nullopt;
+}
+
+class Dispatcher {
+ public:
+  Dispatcher(TextReader& file, std::int32_t reader, DatafileHandler& handler)
+      : file_(file), reader_(reader), handler_(handler) {}
+
+  ReadResult Run() {
+    ReadResult result;
+    if (!FindDataBegin(result.sender)) return result;
+    if (!handler_.OnDataBegin(result.sender)) return Outcome(result, ReadOutcome::kStopped);
+    for (;;) {
+      if (file_.AtEnd()) return Outcome(result, ReadOutcome::kEndsBeforeDataEnd);
+      file_.ReadLine(line_);
+      // Lines that start no keyword are passed over without a second look.
+      if (PickWord(line_, 1).substr(0, 1) != "@") continue;
+      ReadOutcome outcome = ReadOutcome::kComplete;
+      if (IsKeywordLine(line_, kDataEnd)) return Outcome(result, ReadOutcome::kComplete);
+      if (IsKeywordLine(line_, kStats)) {
+        outcome = ReadStats();
+      } else if (IsKeywordLine(line_, kMailBegin)) {
+        // Compared as 32-bit numbers: a block for anyone else passes by, its
+        // lines going through this loop like any others.
+        if (TextToInt(PickWord(line_, 2)) == reader_) outcome = ReadMail();
+      } else if (const auto section = SectionStartedBy(line_)) {
+        result.section = *section;
+        outcome = ReadSection(*section);
+      }
+      if (outcome != ReadOutcome::kComplete) return Outcome(result, outcome);
+    }
+  }
+
+ private:
+  static ReadResult Outcome(ReadResult result, ReadOutcome outcome) {
+    result.outcome = outcome;
+    return result;
+  }
+
+  bool FindDataBegin(std::int32_t& sender) {
+    while (!file_.AtEnd()) {
+      file_.ReadLine(line_);
+      if (IsKeywordLine(line_, kDataBegin)) {
+        sender = TextToInt(PickWord(line_, 2));
+        return sender != -1;
+      }
+      handler_.OnPreambleLine(line_);
+    }
+    return false;
+  }
+
+  ReadOutcome ReadStats() {
+    StatsLines lines;
+    for (std::string& line : lines) {
+      if (file_.AtEnd()) return ReadOutcome::kEndsInStats;
+      file_.ReadLine(line);
+    }
+    return handler_.OnStats(lines) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
+  }
+
+  // Hands on the lines up to the end keyword; false from `line` stops.
+  template <typename OnLine>
+  ReadOutcome ReadBlock(std::string_view endKeyword, ReadOutcome endsEarly, OnLine onLine) {
+    for (;;) {
+      if (file_.AtEnd()) return endsEarly;
+      file_.ReadLine(line_);
+      if (IsKeywordLine(line_, endKeyword)) return ReadOutcome::kComplete;
+      if (!onLine(line_)) return ReadOutcome::kStopped;
+    }
+  }
+
+  ReadOutcome ReadMail() {
+    if (!handler_.OnMailBegin()) return ReadOutcome::kStopped;
+    const ReadOutcome outcome = ReadBlock(kMailEnd, ReadOutcome::kEndsInMail,
+                                          [&](std::string_view line) {
+                                            return handler_.OnMailLine(line);
+                                          });
+    if (outcome != ReadOutcome::kComplete) return outcome;
+    return handler_.OnMailEnd() ? ReadOutcome::kComplete : ReadOutcome::kStopped;
+  }
+
+  ReadOutcome ReadSection(Section section) {
+    if (!handler_.OnSectionBegin(section)) return ReadOutcome::kStopped;
+    const ReadOutcome outcome = ReadBlock(KeywordsOf(section).end, ReadOutcome::kEndsInSection,
+                                          [&](std::string_view line) {
+                                            return handler_.OnSectionLine(section, line);
+                                          });
+    if (outcome != ReadOutcome::kComplete) return outcome;
+    return handler_.OnSectionEnd(section) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
+  }
+
+  TextReader& file_;
+  std::int32_t reader_;
+  DatafileHandler& handler_;
+  std::string line_;
+};
+
+}  // namespace
+
+ReadResult ReadDatafile(TextReader& file, std::int32_t reader, DatafileHandler& handler) {
+  return Dispatcher(file, reader, handler).Run();
+}
+
+}  // namespace tavik

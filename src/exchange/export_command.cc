@@ -1,0 +1,230 @@
+#include "exchange/export_command.h"
+
+#include <vector>
+
+#include "console/colour_writer.h"
+#include "console/file_exists.h"
+#include "console/keys.h"
+#include "console/screen_rhythm.h"
+#include "console/text.h"
+#include "console/text_reader.h"
+#include "console/text_writer.h"
+#include "exchange/datafile_format.h"
+#include "exchange/marks.h"
+#include "exchange/shared_files.h"
+#include "hostdata/player_file.h"
+
+namespace tavik {
+namespace {
+
+// Writes one datafile from the host files, remembering which mail files it
+// carries so that they are deleted only once the datafile is in place.
+class DatafileWriter {
+ public:
+  DatafileWriter(ExchangeSession& session, TextWriter& out) : session_(session), out_(out) {}
+
+  // Each returns false when a host file could not be read to its end.
+  bool WriteMail();
+  bool WriteBoardBlock(std::string_view board, const std::string& mark1,
+                       const std::string& mark2, Section section);
+  bool WriteNewsBlock();
+  bool WriteGardenBlock();
+  bool WriteDirtBlock();
+
+  const std::vector<std::string>& CarriedMail() const { return carriedMail_; }
+  const std::string& UnreadFile() const { return unreadFile_; }
+
+ private:
+  // Copies the reader's remaining lines; false on a failed read.
+  bool CopyRest(TextReader& reader, std::string_view name);
+  bool Unread(std::string_view name) {
+    unreadFile_ = UpperText(name);
+    return false;
+  }
+
+  ExchangeSession& session_;
+  TextWriter& out_;
+  std::string line_;
+  std::vector<std::string> carriedMail_;
+  std::string unreadFile_;
+};
+
+bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name) {
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line_);
+    out_.WriteLine(line_);
+  }
+  return !reader.Failed() || Unread(name);
+}
+
+bool DatafileWriter::WriteMail() {
+  for (std::int32_t m = 0; m < kPlayerCount; ++m) {
+    if (m == session_.ownNumber) continue;
+    const std::string name = MailFileName(m);
+    const std::string path = session_.HostFile(name);
+    if (!FileExists(session_.files, path)) continue;
+    auto reader = TextReader::Open(session_.files, path);
+    if (!reader) continue;  // not carried, so not deleted either
+    out_.WriteLine(std::string(kMailBegin) + " " + IntToText(m));
+    if (!CopyRest(*reader, name)) return false;
+    out_.WriteLine(kMailEnd);
+    carriedMail_.push_back(path);
+  }
+  return true;
+}
+
+bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& mark1,
+                                     const std::string& mark2, Section section) {
+  auto reader = TextReader::Open(session_.files, session_.HostFile(board));
+  if (!reader) return true;
+  // The remembered entry's place: the lowest of the first eight two-line
+  // entries whose lines, as their first 80 characters, equal the marks.
+  std::string first;
+  int found = 0;
+  for (int k = 1; k <= (kBoardLines / 2) - 1 && found == 0; ++k) {
+    reader->ReadLine(first);
+    reader->ReadLine(line_);
+    if (Bounded(first, kBoardLineLimit) == mark1 && Bounded(line_, kBoardLineLimit) == mark2) {
+      found = k;
+    }
+  }
+  if (found == 0) return !reader->Failed() || Unread(board);
+  out_.WriteLine(KeywordsOf(section).start);
+  for (int n = 2 * found + 1; n <= kBoardLines; ++n) {
+    reader->ReadLine(line_);
+    out_.WriteLine(line_);
+  }
+  out_.WriteLine(KeywordsOf(section).end);
+  return !reader->Failed() || Unread(board);
+}
+
+bool DatafileWriter::WriteNewsBlock() {
+  auto reader = TextReader::Open(session_.files, session_.HostFile(kNewsFile));
+  if (!reader) return true;
+  for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
+  if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
+  out_.WriteLine(KeywordsOf(Section::kNews).start);
+  if (!CopyRest(*reader, kNewsFile)) return false;
+  out_.WriteLine(KeywordsOf(Section::kNews).end);
+  return true;
+}
+
+bool DatafileWriter::WriteGardenBlock() {
+  auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
+  if (!reader) return true;
+  const HighWaterMarks& marks = session_.marks;
+  std::string previous;
+  std::string current;
+  while (!reader->AtEnd()) {
+    previous.swap(current);
+    reader->ReadLine(current, kBoardLineLimit);
+    // The file's last two lines are never the place: nothing would follow.
+    if (previous == marks.gardenMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
+      out_.WriteLine(KeywordsOf(Section::kGarden).start);
+      if (!CopyRest(*reader, kGardenFile)) return false;
+      out_.WriteLine(KeywordsOf(Section::kGarden).end);
+      return true;
+    }
+  }
+  return !reader->Failed() || Unread(kGardenFile);
+}
+
+bool DatafileWriter::WriteDirtBlock() {
+  const std::string path = session_.HostFile(kDirtFile);
+  std::string line1;
+  std::string line3;
+  {
+    auto reader = TextReader::Open(session_.files, path);
+    if (!reader) return true;
+    reader->ReadLine(line1, kBoardLineLimit);
+    reader->SkipLine();
+    reader->ReadLine(line3, kBoardLineLimit);
+    if (reader->Failed()) return Unread(kDirtFile);
+  }
+  if (line1 == session_.marks.dirtMark1 && line3 == session_.marks.dirtMark3) return true;
+  auto reader = TextReader::Open(session_.files, path);
+  if (!reader) return Unread(kDirtFile);
+  out_.WriteLine(KeywordsOf(Section::kDirt).start);
+  if (!CopyRest(*reader, kDirtFile)) return false;
+  out_.WriteLine(KeywordsOf(Section::kDirt).end);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ExportDatafile(ExchangeSession& session) {
+  const LocalTime now = session.clock.Now();
+  const std::string outName(kDatafileName);
+  auto file = session.files.BeginReplace(session.WorkFile(outName));
+  if (!file) return "`@Error writing TKDATA.OUT!";
+  TextWriter out(*file);
+  WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
+
+  DatafileWriter writer(session, out);
+  const HighWaterMarks& marks = session.marks;
+  const bool read = writer.WriteMail() &&
+                    writer.WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2,
+                                           Section::kBar) &&
+                    writer.WriteNewsBlock() &&
+                    writer.WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2,
+                                           Section::kDarkBar) &&
+                    writer.WriteGardenBlock() && writer.WriteDirtBlock();
+  if (!read) return "`@Error reading " + writer.UnreadFile() + "!";
+  out.WriteLine(kDataEnd);
+  if (!out.Flush() || !file->Commit()) return "`@Error writing TKDATA.OUT!";
+
+  // Only now is every carried mail line safe in the datafile on disk.
+  for (const std::string& mail : writer.CarriedMail()) {
+    if (!session.files.Remove(mail)) {
+      const std::string name = mail.substr(mail.rfind('/') + 1);
+      ReportOnOwnLine(session.console, "`@Error deleting " + UpperText(name) + "!");
+    }
+  }
+  RenewMarks(session);
+  return std::nullopt;
+}
+
+void ExportCommand(ExchangeSession& session) {
+  Console& console = session.console;
+  console.LineEnd();
+  console.LineEnd();
+  if (FileExists(session.files, session.WorkFile(kDatafileName))) {
+    WriteColourLine(console, "`@TKDATA.OUT already exists!");
+    console.LineEnd();
+    WriteColourLine(console,
+                    "`0If you have not sent his file, you risk losing any mail sent during that");
+    WriteColourLine(console, "`0session.");
+    console.LineEnd();
+    WriteColour(console, "`!Overwrite?");
+    if (!ReadYesNo(console)) return;
+    console.LineEnd();
+    console.LineEnd();
+  }
+
+  WriteColour(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
+  auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+  if (!playerFile) {
+    FailProgress(console, "`@Error opening PLAYER.DAT!");
+    return;
+  }
+  if (!playerFile->IsConverted()) {
+    FailProgress(console, "`@Your PLAYER.DAT has not been converted for Tavik!");
+    return;
+  }
+  if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
+    FailProgress(console, "`@Error reading PLAYER.DAT!");
+    return;
+  }
+  playerFile.reset();
+
+  if (const auto failure = ExportDatafile(session)) {
+    FailProgress(console, *failure);
+    return;
+  }
+  WriteColourLine(console, "Done");
+  console.LineEnd();
+  WriteColourLine(console, "`!Export complete`8: `7TKDATA.OUT");
+  WaitForKey(console);
+}
+
+}  // namespace tavik

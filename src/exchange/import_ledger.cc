@@ -1,0 +1,54 @@
+#include "exchange/import_ledger.h"
+
+#include "console/text.h"
+#include "console/text_reader.h"
+#include "console/text_writer.h"
+#include "exchange/datafile_format.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kLedgerFileName = "taviki.dat";
+
+}  // namespace
+
+ImportLedger ImportLedger::Load(ExchangeSession& session) {
+  ImportLedger ledger;
+  auto reader = TextReader::Open(session.files, session.WorkFile(kLedgerFileName));
+  if (!reader) return ledger;
+  std::string line;
+  while (!reader->AtEnd()) {
+    reader->ReadLine(line);
+    ledger.lines_.push_back(line);
+  }
+  if (ledger.lines_.size() > kLedgerKeptLines) {
+    ledger.lines_.erase(ledger.lines_.begin(),
+                        ledger.lines_.end() - static_cast<std::ptrdiff_t>(kLedgerKeptLines));
+  }
+  return ledger;
+}
+
+bool ImportLedger::Holds(std::string_view digest) const {
+  for (const std::string& line : lines_) {
+    if (PickWord(line, 2) == digest) return true;
+  }
+  return false;
+}
+
+bool ImportLedger::Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
+                          std::string_view time, std::string_view date) {
+  std::string line = IntToText(sender) + " " + std::string(digest);
+  for (const std::string_view part : {time, date}) {
+    if (!part.empty()) line += " " + std::string(part);
+  }
+  lines_.push_back(std::move(line));
+  if (lines_.size() > kLedgerKeptLines) lines_.erase(lines_.begin());
+
+  auto file = session.files.BeginReplace(session.WorkFile(kLedgerFileName));
+  if (!file) return false;
+  TextWriter writer(*file);
+  for (const std::string& kept : lines_) writer.WriteLine(kept);
+  return writer.Flush() && file->Commit();
+}
+
+}  // namespace tavik

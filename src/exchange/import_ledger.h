@@ -1,0 +1,30 @@
+// TAVIKI.DAT in the working directory: one line for each datafile imported
+// whole (sender, SHA-256 of its bytes, and its header's time and date for
+// people), so the same datafile is never applied twice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/exchange_session.h"
+
+namespace tavik {
+
+inline constexpr std::size_t kLedgerKeptLines = 500;
+
+class ImportLedger {
+ public:
+  // A ledger that is missing or cannot be read counts as empty.
+  static ImportLedger Load(ExchangeSession& session);
+
+  bool Holds(std::string_view digest) const;
+  // Adds a line and rewrites the file with the newest kLedgerKeptLines lines.
+  bool Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
+              std::string_view time, std::string_view date);
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,243 @@
+#include "exchange/import_passes.h"
+
+#include <memory>
+
+#include "console/text.h"
+#include "exchange/battle_scan.h"
+#include "exchange/datafile_reader.h"
+#include "exchange/marks.h"
+#include "exchange/section_sinks.h"
+#include "exchange/shared_files.h"
+#include "platform/sha256.h"
+
+namespace tavik {
+namespace {
+
+// Feeds every byte read through it to a digest.
+class DigestingFile final : public SequentialFile {
+ public:
+  DigestingFile(std::unique_ptr<SequentialFile> base, Sha256& digest)
+      : base_(std::move(base)), digest_(digest) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const auto n = base_->Read(buffer);
+    if (n) digest_.Update({buffer.data(), *n});
+    return n;
+  }
+  // Reads the rest of the file, so the digest covers all of its bytes.
+  void DrainRest() {
+    char buffer[64 * 1024];
+    while (true) {
+      const auto n = Read(buffer);
+      if (!n || *n == 0) return;
+    }
+  }
+
+ private:
+  std::unique_ptr<SequentialFile> base_;
+  Sha256& digest_;
+};
+
+std::string Reason(std::string_view text) { return "`0" + std::string(text); }
+
+class CheckingHandler final : public DatafileHandler {
+ public:
+  explicit CheckingHandler(std::int32_t own) : own_(own) {}
+
+  void OnPreambleLine(std::string_view line) override {
+    for (auto [prefix, text] : {std::pair{kTimePrefix, &time}, std::pair{kDatePrefix, &date}}) {
+      if (line.starts_with(prefix) && text->empty()) *text = line.substr(prefix.size());
+    }
+  }
+  bool OnDataBegin(std::int32_t sender) override {
+    if (sender < 0 || sender > 9) {
+      senderRefusal = Reason("The sender's player number is not 0 to 9.");
+    } else if (sender == own_) {
+      senderRefusal = Reason("This is your own datafile.");
+    }
+    return senderRefusal.empty();
+  }
+  bool OnStats(const StatsLines& lines) override {
+    const int line = ParseStats(lines).firstLineOutOfRange;
+    if (line != 0 && firstSectionRefusal.empty()) {
+      firstSectionRefusal =
+          Reason("The number on @STATS line " + IntToText(line) + " is out of range.");
+    }
+    return true;
+  }
+  bool OnMailBegin() override { return true; }
+  bool OnMailLine(std::string_view) override { return true; }
+  bool OnMailEnd() override { return true; }
+  bool OnSectionBegin(Section) override { return true; }
+  bool OnSectionLine(Section, std::string_view) override { return true; }
+  bool OnSectionEnd(Section) override { return true; }
+
+  std::string senderRefusal;
+  std::string firstSectionRefusal;
+  std::string time;
+  std::string date;
+
+ private:
+  std::int32_t own_;
+};
+
+std::string EndingRefusal(const ReadResult& result) {
+  switch (result.outcome) {
+    case ReadOutcome::kNoDataBegin:
+      return Reason("The datafile has no @DATABEGIN line.");
+    case ReadOutcome::kEndsInStats:
+      return Reason("The datafile ends inside its @STATS section.");
+    case ReadOutcome::kEndsInMail:
+      return Reason("The datafile ends before @MAILEND.");
+    case ReadOutcome::kEndsInSection:
+      return Reason("The datafile ends before " + std::string(KeywordsOf(result.section).end) +
+                    ".");
+    case ReadOutcome::kEndsBeforeDataEnd:
+      return Reason("The datafile ends before @DATAEND.");
+    case ReadOutcome::kComplete:
+    case ReadOutcome::kStopped:
+      break;
+  }
+  return {};
+}
+
+std::string_view FileOf(Section section) {
+  switch (section) {
+    case Section::kBar:
+      return kBarFile;
+    case Section::kNews:
+      return kNewsFile;
+    case Section::kDarkBar:
+      return kDarkBarFile;
+    case Section::kGarden:
+      return kGardenFile;
+    case Section::kDirt:
+      break;
+  }
+  return kDirtFile;
+}
+
+std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section) {
+  switch (section) {
+    case Section::kBar:
+    case Section::kDarkBar:
+      return OpenBoardSink(session, FileOf(section));
+    case Section::kNews:
+    case Section::kGarden:
+      return OpenAppendSink(session, FileOf(section));
+    case Section::kDirt:
+      break;
+  }
+  return OpenReplaceSink(session, FileOf(section));
+}
+
+class ApplyingHandler final : public DatafileHandler {
+ public:
+  ApplyingHandler(ExchangeSession& session, BattleTally& tally)
+      : session_(session), tally_(tally) {}
+
+  bool OnDataBegin(std::int32_t sender) override {
+    sender_ = sender;
+    return true;
+  }
+  bool OnStats(const StatsLines& lines) override {
+    session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
+    return true;
+  }
+  bool OnMailBegin() override {
+    return Open(MailFileName(session_.ownNumber), OpenAppendSink(session_, openName_));
+  }
+  bool OnMailLine(std::string_view line) override {
+    ScanMailLine(tally_, line);
+    sink_->Line(line);
+    return true;
+  }
+  bool OnMailEnd() override { return Finish(); }
+  bool OnSectionBegin(Section section) override {
+    return Open(std::string(FileOf(section)), OpenSectionSink(session_, section));
+  }
+  bool OnSectionLine(Section, std::string_view line) override {
+    sink_->Line(line);
+    return true;
+  }
+  bool OnSectionEnd(Section) override { return Finish(); }
+
+  // The upper-case name of the file whose write failed.
+  std::string FailedFile() const { return UpperText(openName_); }
+
+ private:
+  bool Open(std::string name, std::unique_ptr<SectionSink> sink) {
+    openName_ = std::move(name);
+    sink_ = std::move(sink);
+    return sink_ != nullptr;
+  }
+  bool Finish() {
+    const bool finished = sink_->Finish();
+    sink_.reset();
+    return finished;
+  }
+
+  ExchangeSession& session_;
+  BattleTally& tally_;
+  std::int32_t sender_ = -1;
+  std::string openName_;
+  std::unique_ptr<SectionSink> sink_;
+};
+
+}  // namespace
+
+DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
+                            const ImportLedger& ledger) {
+  DatafileCheck check;
+  auto raw = session.files.OpenForReading(path);
+  if (!raw) {
+    check.refusal = Reason("The datafile cannot be read.");
+    return check;
+  }
+  Sha256 digest;
+  auto digesting = std::make_unique<DigestingFile>(std::move(raw), digest);
+  DigestingFile& drain = *digesting;
+  TextReader reader(std::move(digesting));
+  CheckingHandler handler(session.ownNumber);
+  const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
+  drain.DrainRest();
+
+  check.sender = result.sender;
+  check.digest = digest.HexDigest();
+  check.time = handler.time;
+  check.date = handler.date;
+  if (result.outcome == ReadOutcome::kNoDataBegin) {
+    check.refusal = EndingRefusal(result);
+  } else if (!handler.senderRefusal.empty()) {
+    check.refusal = handler.senderRefusal;
+  } else if (ledger.Holds(check.digest)) {
+    check.refusal = Reason("This datafile was imported before.");
+  } else if (!handler.firstSectionRefusal.empty()) {
+    check.refusal = handler.firstSectionRefusal;
+  } else if (reader.Failed()) {
+    check.refusal = Reason("The datafile cannot be read.");
+  } else {
+    check.refusal = EndingRefusal(result);
+  }
+  return check;
+}
+
+std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::string& path,
+                                         std::int32_t sender) {
+  auto reader = TextReader::Open(session.files, path);
+  if (!reader) return "`@Error reading " + UpperText(path) + "!";
+  BattleTally tally;
+  ApplyingHandler handler(session, tally);
+  const ReadResult result = ReadDatafile(*reader, session.ownNumber, handler);
+  if (result.outcome == ReadOutcome::kStopped) {
+    return "`@Error writing " + handler.FailedFile() + "!";
+  }
+  // The file was whole when it was checked; anything else means it changed.
+  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
+    return "`@Error reading " + UpperText(path) + "!";
+  }
+  RenewMarks(session);
+  if (!ApplyBattleOutcome(session, tally)) return std::string("`@Error writing PLAYER.DAT!");
+  return std::nullopt;
+}
+
+}  // namespace tavik

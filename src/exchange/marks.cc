@@ -1,0 +1,81 @@
+#include "exchange/marks.h"
+
+#include <array>
+
+#include "console/screen_rhythm.h"
+#include "console/text_reader.h"
+#include "console/text_writer.h"
+#include "exchange/shared_files.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kMarksFileName = "tavikl.dat";
+constexpr int kBoardMarkLine = 17;
+
+// The marks in the order TAVIKL.DAT keeps them.
+std::array<std::string*, 8> MarksInFileOrder(HighWaterMarks& marks) {
+  return {&marks.barMark1,    &marks.barMark2,    &marks.darkMark1, &marks.darkMark2,
+          &marks.gardenMark1, &marks.gardenMark2, &marks.dirtMark1, &marks.dirtMark3};
+}
+
+void TakeBoardMarks(ExchangeSession& session, std::string_view board, std::string& mark1,
+                    std::string& mark2) {
+  auto reader = TextReader::Open(session.files, session.HostFile(board));
+  if (!reader) return;
+  for (int line = 1; line < kBoardMarkLine; ++line) reader->SkipLine();
+  reader->ReadLine(mark1, kBoardLineLimit);
+  reader->ReadLine(mark2, kBoardLineLimit);
+}
+
+void TakeGardenMarks(ExchangeSession& session, std::string& mark1, std::string& mark2) {
+  auto reader = TextReader::Open(session.files, session.HostFile(kGardenFile));
+  if (!reader) return;
+  while (!reader->AtEnd()) {
+    mark1.swap(mark2);
+    reader->ReadLine(mark2, kBoardLineLimit);
+  }
+}
+
+void TakeDirtMarks(ExchangeSession& session, std::string& mark1, std::string& mark3) {
+  auto reader = TextReader::Open(session.files, session.HostFile(kDirtFile));
+  if (!reader) return;
+  reader->ReadLine(mark1, kBoardLineLimit);
+  reader->SkipLine();
+  reader->ReadLine(mark3, kBoardLineLimit);
+}
+
+}  // namespace
+
+void TakeMarks(ExchangeSession& session) {
+  HighWaterMarks& marks = session.marks;
+  marks = HighWaterMarks{};
+  TakeBoardMarks(session, kBarFile, marks.barMark1, marks.barMark2);
+  TakeBoardMarks(session, kDarkBarFile, marks.darkMark1, marks.darkMark2);
+  TakeGardenMarks(session, marks.gardenMark1, marks.gardenMark2);
+  TakeDirtMarks(session, marks.dirtMark1, marks.dirtMark3);
+}
+
+bool SaveMarks(ExchangeSession& session) {
+  auto file = session.files.BeginReplace(session.WorkFile(kMarksFileName));
+  if (!file) return false;
+  TextWriter writer(*file);
+  for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
+  return writer.Flush() && file->Commit();
+}
+
+bool LoadMarks(ExchangeSession& session) {
+  auto reader = TextReader::Open(session.files, session.WorkFile(kMarksFileName));
+  if (!reader) return false;
+  for (std::string* mark : MarksInFileOrder(session.marks)) {
+    reader->ReadLine(*mark, kBoardLineLimit);
+  }
+  return true;
+}
+
+void RenewMarks(ExchangeSession& session) {
+  TakeMarks(session);
+  if (!SaveMarks(session)) ReportOnOwnLine(session.console, "`@Error writing TAVIKL.DAT!");
+}
+
+}  // namespace tavik

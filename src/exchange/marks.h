@@ -1,0 +1,23 @@
+// The high-water marks: taken from the shared text files, saved to and
+// loaded from TAVIKL.DAT in the working directory.
+#pragma once
+
+#include "exchange/exchange_session.h"
+
+namespace tavik {
+
+// Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT.
+void TakeMarks(ExchangeSession& session);
+
+// Replaces TAVIKL.DAT with the eight marks; false when it cannot be written.
+bool SaveMarks(ExchangeSession& session);
+
+// Reads the marks from TAVIKL.DAT; false, with nothing changed, when it
+// cannot be opened.
+bool LoadMarks(ExchangeSession& session);
+
+// TakeMarks then SaveMarks, as a command does it: a failed save is reported
+// on a line of its own and the command goes on.
+void RenewMarks(ExchangeSession& session);
+
+}  // namespace tavik

@@ -1,0 +1,27 @@
+// Where the lines of a datafile section go on import: appended to a file,
+// merged into a board, or replacing a file. Each sink writes its file whole
+// at Finish, or leaves the old content when it is destroyed unfinished.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "exchange/exchange_session.h"
+
+namespace tavik {
+
+class SectionSink {
+ public:
+  virtual ~SectionSink() = default;
+  virtual void Line(std::string_view line) = 0;
+  // Puts what was written on disk; false on any failure.
+  virtual bool Finish() = 0;
+};
+
+// Each returns nullptr when its file cannot be opened or created.
+std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name);
+std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, std::string_view name);
+std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, std::string_view name);
+
+}  // namespace tavik

@@ -1,0 +1,49 @@
+#include "hostdata/battle_outcome.h"
+
+#include "hostdata/player_file.h"
+
+namespace tavik {
+namespace {
+
+// Reads record OwnNumber, lets `change` alter it and writes it back.
+template <typename Change>
+bool ChangeOwnRecord(HostSession& session, Change change) {
+  auto file = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+  if (!file) return true;  // nothing to change, and nothing to report
+  const auto own = static_cast<std::uint64_t>(session.ownNumber);
+  if (!file->Read(own, session.workingRecord)) return false;
+  change(session.workingRecord);
+  return file->Write(own, session.workingRecord);
+}
+
+}  // namespace
+
+std::int32_t ExperienceAfterPenalty(std::int32_t experience) {
+  if (experience <= 0) return 1;
+  const std::int64_t penalty = (std::int64_t{experience} + 5) / 10;
+  const std::int64_t after = experience - penalty;
+  return after < 1 ? 1 : static_cast<std::int32_t>(after);
+}
+
+bool AwardBattle(HostSession& session, std::int32_t sum, std::int32_t count) {
+  return ChangeOwnRecord(session, [&](PlayerRecord& record) {
+    const std::int64_t experience = record.GetNumber(kExperienceOffset, FieldType::kInt32);
+    record.SetNumber(kExperienceOffset, FieldType::kInt32,
+                     HeldInRange(experience + sum, FieldType::kInt32));
+    const std::int64_t kills = record.GetNumber(kKillCountOffset, FieldType::kInt16);
+    record.SetNumber(kKillCountOffset, FieldType::kInt16,
+                     HeldInRange(kills + count, FieldType::kInt16));
+  });
+}
+
+bool ApplyDeathPenalty(HostSession& session) {
+  return ChangeOwnRecord(session, [](PlayerRecord& record) {
+    record.SetNumber(kExperienceOffset, FieldType::kInt32,
+                     ExperienceAfterPenalty(record.GetNumber(kExperienceOffset, FieldType::kInt32)));
+    record.SetNumber(kPenaltyInt32Offset, FieldType::kInt32, 0);
+    record.SetNumber(kPenaltyInt16Offset, FieldType::kInt16, 0);
+    record.SetNumber(kPenaltyInt8Offset, FieldType::kInt8, 0);
+  });
+}
+
+}  // namespace tavik

@@ -1,0 +1,89 @@
+#include "hostdata/convert.h"
+
+#include "console/colour_writer.h"
+#include "console/keys.h"
+#include "console/screen_rhythm.h"
+#include "hostdata/player_file.h"
+
+namespace tavik {
+namespace {
+
+void ShowTwoLines(Console& console, std::string_view first, std::string_view second) {
+  console.LineEnd();
+  WriteColourLine(console, first);
+  WriteColourLine(console, second);
+  WaitForKey(console);
+}
+
+// Reads the own character from a one-record file; reports and returns false
+// for any other file.
+bool ReadOwnCharacter(HostSession& session, const std::string& path, PlayerRecord& own) {
+  Console& console = session.console;
+  auto file = PlayerFile::Open(session.files, path);
+  // A file too short to hold one whole record holds no character either.
+  if (!file || file->RecordCount() == 0) {
+    ShowTwoLines(console, "`@PLAYER.DAT not found!",
+                 "`0You must start KEZA and create a new character first.");
+    return false;
+  }
+  if (file->RecordCount() > 1) {
+    ShowTwoLines(console, "`@PLAYER.DAT has too many records!",
+                 "`0You must reset KEZA and create a new character first.");
+    return false;
+  }
+  WriteColour(console, "`0Reading your character...");
+  if (!file->Read(0, own)) {
+    FailProgress(console, "`@Error reading PLAYER.DAT!");
+    return false;
+  }
+  WriteColourLine(console, "Done");
+  return true;
+}
+
+// Writes the ten records beside the old file and renames them over it, so the
+// own character is never only in memory.
+bool WriteTenRecords(HostSession& session, const std::string& path, const PlayerRecord& own) {
+  auto replacement = session.files.BeginReplace(path);
+  if (!replacement) return false;
+  for (int k = 0; k < kPlayerCount; ++k) {
+    if (k == session.ownNumber) {
+      session.workingRecord = own;
+    } else {
+      // Not cleared first: a placeholder carries in its other bytes whatever
+      // the working record held, as the host game has always seen it.
+      CopySlotToRecord(session.peerSlots[k], session.gameDay, session.workingRecord);
+    }
+    const auto& bytes = session.workingRecord.bytes;
+    if (!replacement->Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+      return false;
+    }
+  }
+  return replacement->Commit();
+}
+
+}  // namespace
+
+void ConvertPlayerFile(HostSession& session) {
+  Console& console = session.console;
+  console.LineEnd();
+  console.LineEnd();
+  WriteColour(console, "`$Are you sure you wish to convert your PLAYER.DAT?");
+  if (!ReadYesNo(console)) return;
+  console.LineEnd();
+
+  const std::string path = session.HostFile(kPlayerFileName);
+  PlayerRecord own;
+  if (!ReadOwnCharacter(session, path, own)) return;
+
+  WriteColour(console, "`0Creating new PLAYER.DAT...");
+  if (!WriteTenRecords(session, path, own)) {
+    FailProgress(console, "`@Error writing PLAYER.DAT!");
+    return;
+  }
+  WriteColourLine(console, "Done");
+  console.LineEnd();
+  WriteColourLine(console, "`!Your KEZA game is now setup for a Tavik game.");
+  WaitForKey(console);
+}
+
+}  // namespace tavik

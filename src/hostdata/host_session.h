@@ -1,0 +1,44 @@
+// The program-wide state that the host-data commands work on: the console
+// and file system, the settings, the game day, the peer slots and the one
+// in-memory player record. Higher layers extend it with their own state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "hostdata/peer_slots.h"
+#include "hostdata/player_record.h"
+#include "platform/file_system.h"
+
+namespace tavik {
+
+inline constexpr std::string_view kNoHostDir = "NONE";
+
+struct HostSession {
+  HostSession(Console& console, FileSystem& files) : console(console), files(files) {}
+
+  Console& console;
+  FileSystem& files;
+
+  std::int16_t ownNumber = -1;  // negative: no player number set
+  std::string hostDir{kNoHostDir};
+  std::int16_t gameDay = 0;
+  PeerSlots peerSlots{};
+  PlayerRecord workingRecord{};
+
+  bool OwnNumberSet() const { return ownNumber >= 0; }
+  // "NONE", in any letter case, means no host directory.
+  bool HostDirSet() const;
+  // The path of a host file named in lower case, found whatever its case on disk.
+  std::string HostFile(std::string_view name) const;
+  // A working-directory file, found the same way.
+  std::string WorkFile(std::string_view name) const;
+};
+
+// The names of the host game's files that Tavik uses.
+std::string MailFileName(std::int32_t player);
+inline constexpr std::string_view kPlayerFileName = "player.dat";
+
+}  // namespace tavik

@@ -1,0 +1,38 @@
+// PLAYER.DAT as a file of 236-byte records: opened for reading and writing,
+// never created by opening, counted in whole records (a trailing part-record
+// is not counted), read and written one record at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hostdata/player_record.h"
+#include "platform/file_system.h"
+
+namespace tavik {
+
+inline constexpr std::uint64_t kConvertedRecordCount = 10;
+
+class PlayerFile {
+ public:
+  // nullptr when the file cannot be opened for reading and writing.
+  static std::unique_ptr<PlayerFile> Open(FileSystem& files, const std::string& path);
+
+  std::uint64_t RecordCount() const { return recordCount_; }
+  // A converted file holds exactly ten records, one per player number.
+  bool IsConverted() const { return recordCount_ == kConvertedRecordCount; }
+  // False when record n is not whole in the file or the read fails.
+  bool Read(std::uint64_t n, PlayerRecord& record);
+  // Writes record n in place and flushes it to disk.
+  bool Write(std::uint64_t n, const PlayerRecord& record);
+
+ private:
+  PlayerFile(std::unique_ptr<RandomAccessFile> file, std::uint64_t recordCount)
+      : file_(std::move(file)), recordCount_(recordCount) {}
+
+  std::unique_ptr<RandomAccessFile> file_;
+  std::uint64_t recordCount_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,51 @@
+// A FileSystem that forwards to another and makes the n-th file operation
+// fail, once or from then on, so that tests can prove a failing disk never
+// costs any data. The operations counted are opens, writes, flushes, renames
+// and deletes; looking at a file or a directory never fails.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_system.h"
+
+namespace tavik {
+
+class FaultInjectingFileSystem final : public FileSystem {
+ public:
+  enum class Mode { kOnce, kFromThenOn };
+
+  explicit FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
+
+  // Makes operation number `n` (counted from 1 since the last reset) fail.
+  // 0 injects nothing.
+  void FailAt(std::uint64_t n, Mode mode) {
+    failAt_ = n;
+    mode_ = mode;
+    count_ = 0;
+    injected_ = false;
+  }
+  std::uint64_t OperationCount() const { return count_; }
+  bool Injected() const { return injected_; }
+
+  // Counts one operation and tells whether it must fail.
+  bool NextFails();
+
+  std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
+  bool Remove(const std::string& path) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override {
+    return base_.ListDirectory(dir);
+  }
+  std::optional<FileStatus> Stat(const std::string& path) override { return base_.Stat(path); }
+
+ private:
+  FileSystem& base_;
+  std::uint64_t failAt_ = 0;
+  std::uint64_t count_ = 0;
+  Mode mode_ = Mode::kOnce;
+  bool injected_ = false;
+};
+
+}  // namespace tavik

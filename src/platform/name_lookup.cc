@@ -1,0 +1,31 @@
+#include "platform/name_lookup.h"
+
+#include <algorithm>
+
+namespace tavik {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::string ResolvePath(FileSystem& files, const std::string& path) {
+  if (files.Stat(path)) return path;
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string_view name = std::string_view(path).substr(dir.size());
+  const auto names = files.ListDirectory(dir.empty() ? std::string(".") : dir);
+  if (!names) return path;
+  // The listing is sorted, so the first match is the first in byte order.
+  for (const std::string& candidate : *names) {
+    if (SameNameIgnoringCase(candidate, name)) return dir + candidate;
+  }
+  return path;
+}
+
+}  // namespace tavik

@@ -1,0 +1,239 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace tavik {
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// Retries a system call that a signal interrupted.
+template <typename Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data, off_t offset, bool positioned) {
+  while (!data.empty()) {
+    const ssize_t n = Retry([&] {
+      return positioned ? ::pwrite(fd, data.data(), data.size(), offset)
+                        : ::write(fd, data.data(), data.size());
+    });
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool SyncDirectory(const std::string& dir) {
+  FileDescriptor fd(Retry([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  return fd.get() >= 0 && Retry([&] { return ::fsync(fd.get()); }) == 0;
+}
+
+// Opens a regular file without blocking on a FIFO or device that has the name.
+int OpenRegular(const std::string& path, int flags) {
+  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+class PosixSequentialFile final : public SequentialFile {
+ public:
+  explicit PosixSequentialFile(int fd) : fd_(fd) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const ssize_t n = Retry([&] { return ::read(fd_.get(), buffer.data(), buffer.size()); });
+    if (n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  FileDescriptor fd_;
+};
+
+class PosixRandomAccessFile final : public RandomAccessFile {
+ public:
+  explicit PosixRandomAccessFile(int fd) : fd_(fd) {}
+  std::optional<std::uint64_t> Size() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+      const ssize_t n = Retry([&] {
+        return ::pread(fd_.get(), buffer.data() + total, buffer.size() - total,
+                       static_cast<off_t>(offset + total));
+      });
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+    return total;
+  }
+  bool WriteAt(std::uint64_t offset, std::string_view data) override {
+    return WriteAll(fd_.get(), data, static_cast<off_t>(offset), true);
+  }
+  bool Truncate(std::uint64_t size) override {
+    return Retry([&] { return ::ftruncate(fd_.get(), static_cast<off_t>(size)); }) == 0;
+  }
+  bool Sync() override { return Retry([&] { return ::fsync(fd_.get()); }) == 0; }
+
+ private:
+  FileDescriptor fd_;
+};
+
+class PosixReplacementFile final : public ReplacementFile {
+ public:
+  PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode)
+      : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)), mode_(mode) {}
+  ~PosixReplacementFile() override {
+    if (!committed_) {
+      fd_.Close();
+      ::unlink(tempPath_.c_str());
+    }
+  }
+  bool Append(std::string_view data) override { return WriteAll(fd_.get(), data, 0, false); }
+  bool Commit() override {
+    if (Retry([&] { return ::fchmod(fd_.get(), mode_); }) != 0) return false;
+    if (Retry([&] { return ::fsync(fd_.get()); }) != 0) return false;
+    if (!fd_.Close()) return false;
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    // The new name is in place; a failed directory flush cannot undo that,
+    // but it is reported so the caller does not delete what was copied.
+    return SyncDirectory(DirectoryOf(target_));
+  }
+
+ private:
+  FileDescriptor fd_;
+  std::string tempPath_;
+  std::string target_;
+  mode_t mode_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  newFileMode_ = 0666 & ~mask;
+}
+
+std::unique_ptr<SequentialFile> PosixFileSystem::OpenForReading(const std::string& path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixSequentialFile>(fd);
+}
+
+std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) {
+    return nullptr;
+  }
+  const int fd = OpenRegular(path, O_RDWR);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixRandomAccessFile>(fd);
+}
+
+std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateForUpdate(const std::string& path) {
+  const int fd =
+      Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixRandomAccessFile>(fd);
+}
+
+std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
+  // A link to a file replaces the file it points to, so the link survives.
+  std::string target = path;
+  struct stat st {};
+  mode_t mode = newFileMode_;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return nullptr;
+    target = resolved;
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) return nullptr;
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = DirectoryOf(target) + "/.tavik-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target), mode);
+}
+
+bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& dir) {
+  const std::string base = dir.empty() ? std::string(".") : dir;
+  DIR* stream = ::opendir(base.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    const std::string full = base + "/" + name;
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  ::closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStatus{S_ISREG(st.st_mode), (st.st_mode & kAnyWriteBit) == 0,
+                    static_cast<std::uint64_t>(st.st_size)};
+}
+
+}  // namespace tavik

@@ -1,0 +1,26 @@
+// FileSystem on POSIX calls: the one place where Tavik touches files.
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/file_system.h"
+
+namespace tavik {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem();
+
+  std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
+  bool Remove(const std::string& path) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
+  std::optional<FileStatus> Stat(const std::string& path) override;
+
+ private:
+  mode_t newFileMode_;  // 0666 less the process umask, for files created by a replace
+};
+
+}  // namespace tavik

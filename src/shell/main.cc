@@ -1,0 +1,17 @@
+// Wires the real console, file system and clock together and runs Tavik.
+#include <unistd.h>
+
+#include "console/terminal_console.h"
+#include "platform/clock.h"
+#include "platform/posix_file_system.h"
+#include "shell/menu.h"
+#include "shell/startup.h"
+
+int main() {
+  tavik::PosixFileSystem files;
+  tavik::SystemClock clock;
+  tavik::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
+  tavik::Session session(console, files, clock);
+  tavik::StartUp(session);
+  return tavik::RunMenu(session);
+}

@@ -1,0 +1,117 @@
+#include "shell/menu.h"
+
+#include "console/colour_writer.h"
+#include "console/file_exists.h"
+#include "console/keys.h"
+#include "console/screen_rhythm.h"
+#include "console/text.h"
+#include "exchange/export_command.h"
+#include "exchange/import_command.h"
+#include "exchange/marks.h"
+#include "hostdata/convert.h"
+#include "shell/settings_commands.h"
+
+namespace tavik {
+namespace {
+
+constexpr int kExitQuit = 0;
+constexpr int kExitBroken = 255;
+constexpr std::string_view kMarksFileName = "tavikl.dat";
+
+// C, I and E need a player number and a host directory, and a number that
+// names one of the ten records.
+bool PassesGuards(Session& session) {
+  if (!session.OwnNumberSet()) {
+    ShowMessage(session.console, "`@You must set your player number first!");
+  } else if (!session.HostDirSet()) {
+    ShowMessage(session.console, "`@You must set your KEZA directory first!");
+  } else if (session.ownNumber >= kPlayerCount) {
+    ShowMessage(session.console, "`@Your player number must be 0 to 9!");
+  } else {
+    return true;
+  }
+  return false;
+}
+
+void Quit(Session& session) {
+  Console& console = session.console;
+  console.RestoreDefaultColours();
+  console.LineEnd();
+  if (session.HostDirSet() && !FileExists(session.files, session.WorkFile(kMarksFileName))) {
+    TakeMarks(session);
+    if (!SaveMarks(session)) {
+      ReportOnOwnLine(console, "`@Error writing TAVIKL.DAT!");
+      console.RestoreDefaultColours();
+    }
+  }
+}
+
+enum class KeyAction { kIgnore, kRedraw, kQuit };
+
+KeyAction Dispatch(Session& session, unsigned char key) {
+  switch (key) {
+    case 'C':
+    case 'I':
+    case 'E':
+      if (PassesGuards(session)) {
+        if (key == 'C') ConvertPlayerFile(session);
+        if (key == 'I') ImportCommand(session);
+        if (key == 'E') ExportCommand(session);
+      }
+      return KeyAction::kRedraw;
+    case 'S':
+      SetPlayerNumber(session);
+      return KeyAction::kRedraw;
+    case 'K':
+      SetHostDir(session);
+      return KeyAction::kRedraw;
+    case 'Q':
+      return KeyAction::kQuit;
+    default:
+      return KeyAction::kIgnore;
+  }
+}
+
+}  // namespace
+
+void DrawMenu(Session& session) {
+  Console& console = session.console;
+  console.ClearScreen();
+  WriteColourLine(console, "`%Tavik `7v1.30 `8- `!Using " + session.hostDir);
+  WriteColourLine(console, "`9<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->");
+  WriteColourLine(console, "`@[`!C`@]`!onvert PLAYER.DAT");
+  WriteColourLine(console, "`@[`!I`@]`!mport data");
+  WriteColourLine(console, "`@[`!E`@]`!xport data");
+  WriteColourLine(console, "`@[`!S`@]`!et player number");
+  WriteColourLine(console, "`@[`!K`@]`!EZA directory");
+  WriteColourLine(console, "`@[`!Q`@]`!uit");
+  console.LineEnd();
+  if (session.OwnNumberSet()) {
+    WriteColourLine(console, "`%Player number`8: `7" + IntToText(session.ownNumber));
+  } else {
+    WriteColourLine(console, "`$Please set your player number.");
+  }
+  WriteColour(console, "`3Your command`8: `7");
+}
+
+int RunMenu(Session& session) {
+  try {
+    DrawMenu(session);
+    for (;;) {
+      switch (Dispatch(session, ReadUpperKey(session.console))) {
+        case KeyAction::kIgnore:
+          break;
+        case KeyAction::kRedraw:
+          DrawMenu(session);
+          break;
+        case KeyAction::kQuit:
+          Quit(session);
+          return kExitQuit;
+      }
+    }
+  } catch (const SessionEnded&) {
+    return kExitBroken;
+  }
+}
+
+}  // namespace tavik

@@ -1,0 +1,41 @@
+#include "shell/startup.h"
+
+#include "console/file_exists.h"
+#include "console/text.h"
+#include "console/text_reader.h"
+#include "exchange/marks.h"
+#include "shell/settings.h"
+
+namespace tavik {
+namespace {
+
+std::int16_t ReadGameDay(Session& session) {
+  auto reader = TextReader::Open(session.files, session.HostFile("time.dat"));
+  if (!reader) return 0;
+  std::string line;
+  reader->ReadLine(line);
+  const std::int32_t day = TextToInt(line);
+  const FieldRange range = RangeOf(FieldType::kInt16);
+  return (day < range.low || day > range.high) ? 0 : static_cast<std::int16_t>(day);
+}
+
+}  // namespace
+
+void StartUp(Session& session) {
+  for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
+  session.ownNumber = -1;
+  session.hostDir = kNoHostDir;
+  LoadSettings(session);
+  // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
+  if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
+  if (!session.HostDirSet()) return;
+  // Nothing is on the screen yet: a failed save here is silent, and the next
+  // save reports it.
+  if (!LoadMarks(session)) {
+    TakeMarks(session);
+    SaveMarks(session);
+  }
+  session.gameDay = ReadGameDay(session);
+}
+
+}  // namespace tavik

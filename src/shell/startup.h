@@ -1,0 +1,13 @@
+// What the program does before the menu: peer slots reset, settings read,
+// the host directory checked, the marks loaded or taken, the game day read.
+#pragma once
+
+#include "shell/session.h"
+
+namespace tavik {
+
+inline constexpr std::string_view kGameFileName = "keza.dat";
+
+void StartUp(Session& session);
+
+}  // namespace tavik
