@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "console/file_exists.h"
+#include "console/text_appender.h"
+#include "console/text_reader.h"
+#include "console/text_writer.h"
+#include "platform/posix_file_system.h"
+#include "temp_dir.h"
+
+namespace tavik {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::vector<std::string> ReadAllLines(const std::string& content, std::size_t limit = 255) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "f.txt", content);
+  auto reader = TextReader::Open(files, dir / "f.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader->AtEnd()) {
+    reader->ReadLine(line, limit);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(TextReader, FollowsTheDosLineRules) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::string content;
+    Lines lines;
+  } kCases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},                // CR alone ends a line
+      {"a\nb\r\n", {"a\nb"}},                // a lone LF is a character
+      {"a\r\r\nb", {"a", "", "b"}},          // the last line needs no line end
+      {"a\r\n\x1a" "b\r\n", {"a"}},          // Ctrl-Z ends the file
+      {"ab\x1a" "cd", {"ab"}},
+      {"\x1a", {}},
+      {"", {}},
+      {"\r\n\r\n", {"", ""}},
+      {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ReadAllLines(c.content), c.lines);
+}
+
+TEST(TextReader, CutsLongLinesAndSkipsTheirRest) {
+  const std::string longLine(300000, 'x');  // longer than the reader's buffer
+  EXPECT_EQ(ReadAllLines(longLine + "\r\nnext\r\n", 255),
+            (std::vector<std::string>{std::string(255, 'x'), "next"}));
+  EXPECT_EQ(ReadAllLines(std::string(100, 'y') + "\r\n", 80),
+            (std::vector<std::string>{std::string(80, 'y')}));
+}
+
+TEST(TextReader, LinesPastTheEndAreEmpty) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "f.txt", "only\r\n");
+  auto reader = TextReader::Open(files, dir / "f.txt");
+  std::string line;
+  reader->ReadLine(line);
+  EXPECT_EQ(line, "only");
+  EXPECT_TRUE(reader->AtEnd());
+  line = "stale";
+  reader->ReadLine(line);
+  EXPECT_EQ(line, "");
+  EXPECT_FALSE(reader->Failed());
+}
+
+TEST(TextWriter, EndsEveryLineWithCrLf) {
+  TempDir dir;
+  PosixFileSystem files;
+  auto file = files.BeginReplace(dir / "out.txt");
+  TextWriter writer(*file);
+  writer.WriteLine("one");
+  writer.WriteLine("");
+  writer.WriteLine("three");
+  ASSERT_TRUE(writer.Flush() && file->Commit());
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "one\r\n\r\nthree\r\n");
+}
+
+std::string AppendTo(const std::optional<std::string>& before,
+                     const std::vector<std::string>& lines) {
+  TempDir dir;
+  PosixFileSystem files;
+  if (before) WriteFile(dir / "log.txt", *before);
+  auto appender = TextAppender::Open(files, dir / "log.txt");
+  if (!appender) return "<refused>";
+  for (const auto& line : lines) appender->WriteLine(line);
+  EXPECT_TRUE(appender->Close());
+  return ReadFile(dir / "log.txt");
+}
+
+TEST(TextAppender, AppendsAtTheEndOrOverATrailingCtrlZ) {
+  const std::string far(200, 'f');
+  EXPECT_EQ(AppendTo("a\r\n", {"b"}), "a\r\nb\r\n");
+  EXPECT_EQ(AppendTo("a\r\n\x1a", {"b"}), "a\r\nb\r\n");
+  EXPECT_EQ(AppendTo("a\r\n\x1a\x1a\x1a", {"b"}), "a\r\nb\r\n") << "old bytes after are cut";
+  EXPECT_EQ(AppendTo("a\x1a" + std::string(20, 'z'), {"b"}), "ab\r\n");
+  EXPECT_EQ(AppendTo("a\r\n\x1a", {}), "a\r\n\x1a") << "nothing appended, nothing changed";
+  EXPECT_EQ(AppendTo("\x1a" + far, {"b"}), "\x1a" + far + "b\r\n")
+      << "a Ctrl-Z before the last 128 bytes stays";
+  EXPECT_EQ(AppendTo(std::nullopt, {"new"}), "new\r\n") << "a missing file is created";
+  EXPECT_EQ(AppendTo(std::nullopt, {}), "");
+}
+
+TEST(TextAppender, NeverWritesToAReadOnlyFile) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "lognow.txt", "old\r\n");
+  testing::MakeReadOnly(dir / "lognow.txt");
+  EXPECT_FALSE(TextAppender::Open(files, dir / "lognow.txt"));
+  EXPECT_EQ(ReadFile(dir / "lognow.txt"), "old\r\n");
+}
+
+TEST(FileExists, IsTrueOnlyForFilesThatOpenForReadingAndWriting) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "keza.dat", "");
+  WriteFile(dir / "locked", "");
+  testing::MakeReadOnly(dir / "locked");
+  testing::MakeDirectory(dir / "folder");
+  EXPECT_TRUE(FileExists(files, dir / "keza.dat"));
+  EXPECT_FALSE(FileExists(files, dir / "locked"));
+  EXPECT_FALSE(FileExists(files, dir / "folder"));
+  EXPECT_FALSE(FileExists(files, dir / "missing"));
+}
+
+}  // namespace
+}  // namespace tavik

@@ -1,0 +1,43 @@
+#include "platform/fault_injecting_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/posix_file_system.h"
+#include "temp_dir.h"
+
+namespace tavik {
+namespace {
+
+using Mode = FaultInjectingFileSystem::Mode;
+
+TEST(FaultInjection, FailsOnlyTheChosenOperationOnce) {
+  testing::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem files(posix);
+  files.FailAt(2, Mode::kOnce);
+  auto file = files.BeginReplace(dir / "a.txt");  // operation 1: open
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(file->Append("x"));  // operation 2: write
+  EXPECT_TRUE(file->Append("y"));   // operation 3
+  EXPECT_TRUE(file->Commit());      // operations 4 and 5: flush, rename
+  EXPECT_EQ(files.OperationCount(), 5u);
+  EXPECT_TRUE(files.Injected());
+  EXPECT_EQ(testing::ReadFile(dir / "a.txt"), "y");
+}
+
+TEST(FaultInjection, FromThenOnEveryLaterOperationFails) {
+  testing::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem files(posix);
+  testing::WriteFile(dir / "a.txt", "old");
+  files.FailAt(3, Mode::kFromThenOn);
+  auto file = files.BeginReplace(dir / "a.txt");
+  ASSERT_TRUE(file && file->Append("new"));
+  EXPECT_FALSE(file->Commit()) << "the flush fails";
+  file.reset();
+  EXPECT_FALSE(files.Remove(dir / "a.txt"));
+  EXPECT_EQ(testing::ReadFile(dir / "a.txt"), "old");
+}
+
+}  // namespace
+}  // namespace tavik

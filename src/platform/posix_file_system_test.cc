@@ -1,0 +1,122 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace tavik {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicReplace, CommitPutsNewContentInPlaceAndKeepsPermissionBits) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "bar.txt", "old");
+  ::chmod((dir / "bar.txt").c_str(), 0640);
+  auto file = files.BeginReplace(dir / "bar.txt");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Append("new "));
+  ASSERT_TRUE(file->Append("content"));
+  EXPECT_EQ(ReadFile(dir / "bar.txt"), "old") << "nothing changes before the commit";
+  ASSERT_TRUE(file->Commit());
+  file.reset();
+  EXPECT_EQ(ReadFile(dir / "bar.txt"), "new content");
+  EXPECT_EQ(ModeOf(dir / "bar.txt"), 0640u);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"bar.txt"});
+}
+
+TEST(AtomicReplace, AbandonedReplacementLeavesOldFileAndNoTemporary) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "dirt.txt", "old");
+  {
+    auto file = files.BeginReplace(dir / "dirt.txt");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Append("half"));
+    EXPECT_EQ(Entries(dir.path()).size(), 2u);
+    EXPECT_EQ(Entries(dir.path())[0].substr(0, 7), ".tavik-");
+  }
+  EXPECT_EQ(ReadFile(dir / "dirt.txt"), "old");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"dirt.txt"});
+}
+
+TEST(AtomicReplace, ReadOnlyFileIsNeverReplaced) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "tkdata.out", "keep");
+  testing::MakeReadOnly(dir / "tkdata.out");
+  EXPECT_FALSE(files.BeginReplace(dir / "tkdata.out"));
+  EXPECT_EQ(ReadFile(dir / "tkdata.out"), "keep");
+}
+
+TEST(AtomicReplace, NewFileIsCreated) {
+  TempDir dir;
+  PosixFileSystem files;
+  auto file = files.BeginReplace(dir / "tavik.dat");
+  ASSERT_TRUE(file && file->Append("-1\r\n") && file->Commit());
+  EXPECT_EQ(ReadFile(dir / "tavik.dat"), "-1\r\n");
+}
+
+TEST(AtomicReplace, LinkedFileIsReplacedThroughTheLink) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "real.txt", "old");
+  std::filesystem::create_symlink(dir / "real.txt", dir / "bar.txt");
+  auto file = files.BeginReplace(dir / "bar.txt");
+  ASSERT_TRUE(file && file->Append("new") && file->Commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "bar.txt"));
+  EXPECT_EQ(ReadFile(dir / "real.txt"), "new");
+}
+
+TEST(OpenForUpdate, RefusesReadOnlyFilesDirectoriesAndMissingFiles) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "keza.dat", "");
+  WriteFile(dir / "locked.dat", "");
+  testing::MakeReadOnly(dir / "locked.dat");
+  testing::MakeDirectory(dir / "folder");
+  EXPECT_TRUE(files.OpenForUpdate(dir / "keza.dat"));
+  EXPECT_FALSE(files.OpenForUpdate(dir / "locked.dat"));
+  EXPECT_FALSE(files.OpenForUpdate(dir / "folder"));
+  EXPECT_FALSE(files.OpenForUpdate(dir / "missing.dat"));
+  EXPECT_TRUE(files.OpenForReading(dir / "locked.dat")) << "read-only files can be read";
+  EXPECT_FALSE(files.OpenForReading(dir / "folder"));
+}
+
+TEST(ListDirectory, ListsRegularFilesAndLinksToThemSorted) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "b", "");
+  WriteFile(dir / "A", "");
+  testing::MakeDirectory(dir / "sub");
+  std::filesystem::create_symlink(dir / "b", dir / "c");
+  std::filesystem::create_symlink(dir / "sub", dir / "d");
+  const auto names = files.ListDirectory(dir.path());
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{"A", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace tavik

@@ -1,0 +1,54 @@
+#include "world.h"
+
+#include <algorithm>
+
+namespace tavik::testing {
+
+World::World() : previous_(std::filesystem::current_path()) {
+  hostDir_ = dir_.path() + "host/";
+  MakeDirectory(hostDir_);
+  WriteFile(hostDir_ + "keza.dat", "");
+  std::filesystem::current_path(dir_.path());
+}
+
+World::~World() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+std::string CrLf(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (const std::string_view line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience) {
+  PlayerRecord record;
+  for (std::size_t i = 0; i < kRecordSize; ++i) {
+    record.bytes[i] = static_cast<unsigned char>(0xA0 + i % 37);
+  }
+  record.SetText(0, 20, name);
+  record.SetText(21, 50, "A WANDERER FROM THE NORTH");
+  record.SetNumber(158, FieldType::kInt32, experience);
+  record.SetNumber(227, FieldType::kInt16, 3);
+  return record;
+}
+
+std::string RecordBytes(const PlayerRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.bytes.data()), kRecordSize);
+}
+
+PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n) {
+  PlayerRecord record;
+  const std::string_view bytes = std::string_view(fileBytes).substr(n * kRecordSize, kRecordSize);
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+}  // namespace tavik::testing

@@ -1,0 +1,65 @@
+// A throw-away world for one test: a working directory that the test runs
+// in, with a host directory inside it, plus builders for the host game's
+// files.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostdata/player_record.h"
+#include "platform/clock.h"
+#include "temp_dir.h"
+
+namespace tavik::testing {
+
+class World {
+ public:
+  // Makes the directories and changes into the working directory.
+  World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  // The host directory as Tavik stores it, ending in '/'.
+  const std::string& hostDir() const { return hostDir_; }
+  std::string Host(std::string_view name) const { return hostDir_ + std::string(name); }
+  std::string Work(std::string_view name) const { return dir_.path() + std::string(name); }
+
+  void WriteHost(std::string_view name, std::string_view content) const {
+    WriteFile(Host(name), content);
+  }
+  std::string ReadHost(std::string_view name) const { return ReadFile(Host(name)); }
+  void WriteWork(std::string_view name, std::string_view content) const {
+    WriteFile(Work(name), content);
+  }
+  std::string ReadWork(std::string_view name) const { return ReadFile(Work(name)); }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path previous_;
+  std::string hostDir_;
+};
+
+// Lines joined with CR LF after each.
+std::string CrLf(std::initializer_list<std::string_view> lines);
+std::string CrLf(const std::vector<std::string>& lines);
+
+// A character record with recognisable bytes everywhere.
+PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience = 100);
+std::string RecordBytes(const PlayerRecord& record);
+PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n);
+
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(LocalTime time = {2026, 7, 3, 13, 7}) : time_(time) {}
+  LocalTime Now() override { return time_; }
+  void Set(LocalTime time) { time_ = time; }
+
+ private:
+  LocalTime time_;
+};
+
+}  // namespace tavik::testing
