@@ -52,3 +52,15 @@ PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n) {
 }
 
 }  // namespace tavik::testing
+
+#include "exchange_fixture.h"
+
+namespace tavik::testing {
+
+std::vector<std::string> BoardOf(std::string_view prefix, int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(std::string(prefix) + std::to_string(i));
+  return lines;
+}
+
+}  // namespace tavik::testing
