@@ -7,6 +7,7 @@ namespace tavik {
 namespace {
 
 using testing::BoardOf;
+using testing::Concat;
 using testing::CrLf;
 
 class BoardTest : public testing::ExchangeFixture {
@@ -19,11 +20,6 @@ class BoardTest : public testing::ExchangeFixture {
     return sink->Finish();
   }
 };
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST(SeedGenerator, MakesTheSameChoicesInEveryRun) {
   SeedGenerator seeds;

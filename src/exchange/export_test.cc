@@ -1,1 +1,254 @@
-#include <gtest/gtest.h>
+#include "exchange/export_command.h"
+
+#include "exchange/marks.h"
+#include "exchange_fixture.h"
+
+namespace tavik {
+namespace {
+
+using testing::BoardOf;
+using testing::Concat;
+using testing::CrLf;
+using Lines = std::vector<std::string>;
+
+class ExportTest : public testing::ExchangeFixture {
+ protected:
+  ExportTest() { WritePlayerFile(testing::MakeCharacter("Hero")); }
+
+  // The datafile's lines after the 23 header and statistics lines.
+  Lines Blocks() {
+    session.workingRecord = Record(session.ownNumber);
+    const auto failure = ExportDatafile(session);
+    EXPECT_FALSE(failure) << *failure;
+    Lines lines;
+    std::string text = world.ReadWork("tkdata.out");
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    EXPECT_EQ(lines.back(), "@DATAEND");
+    return Lines(lines.begin() + 23, lines.end() - 1);
+  }
+};
+
+Lines Block(std::string_view start, Lines lines, std::string_view end) {
+  lines.insert(lines.begin(), std::string(start));
+  lines.emplace_back(end);
+  return lines;
+}
+
+Lines Slice(const Lines& lines, int first, int last) {  // 1-based, inclusive
+  return Lines(lines.begin() + first - 1, lines.begin() + last);
+}
+
+TEST_F(ExportTest, BoardStatesAgainstTheMarks) {
+  const Lines board = BoardOf("b");
+  const struct {
+    std::string name;
+    std::string content;
+    std::string mark1, mark2;
+    Lines block;  // empty: no block
+  } kCases[] = {
+      {"entry found at lines 1-2", CrLf(board), "b1", "b2", Slice(board, 3, 18)},
+      {"entry found at lines 15-16", CrLf(board), "b15", "b16", Slice(board, 17, 18)},
+      {"entry still at lines 17-18", CrLf(board), "b17", "b18", {}},
+      {"entry gone", CrLf(board), "gone1", "gone2", {}},
+      {"entry twice: the lowest wins", CrLf({"x", "y", "a", "b", "x", "y"}), "x", "y",
+       Concat(Lines{"a", "b", "x", "y"}, Lines(12, ""))},
+      {"short board padded", CrLf({"a", "b", "c"}), "a", "b", Concat(Lines{"c"}, Lines(15, ""))},
+      {"both marks empty find the first empty pair", CrLf({"a", "b", "", "", "c"}), "", "",
+       Concat(Lines{"c"}, Lines(13, ""))},
+      {"a long line is compared by its first 80 characters",
+       CrLf({std::string(90, 'L'), "m", "new1", "new2"}), std::string(80, 'L'), "m",
+       Concat(Lines{"new1", "new2"}, Lines(14, ""))},
+  };
+  for (const auto& c : kCases) {
+    world.WriteHost("BAR.TXT", c.content);
+    session.marks = {};
+    session.marks.barMark1 = c.mark1;
+    session.marks.barMark2 = c.mark2;
+    session.marks.dirtMark1 = "unused";  // no dirt file: no dirt block
+    const Lines expected = c.block.empty() ? Lines{} : Block("@BARSTART", c.block, "@BAREND");
+    EXPECT_EQ(Blocks(), expected) << c.name;
+  }
+}
+
+TEST_F(ExportTest, GardenCases) {
+  const struct {
+    std::string name;
+    Lines garden;
+    std::string mark1, mark2;
+    Lines block;
+  } kCases[] = {
+      {"marks at the end: nothing new", {"a", "b", "c"}, "b", "c", {}},
+      {"lines after the marks", {"a", "b", "c", "d"}, "a", "b", {"c", "d"}},
+      {"empty first mark and line 1", {"a", "b", "c"}, "", "a", {"b", "c"}},
+      {"first place from the top wins", {"x", "y", "z", "x", "y", "w"}, "x", "y",
+       {"z", "x", "y", "w"}},
+      {"both marks empty, no empty lines", {"a", "b"}, "", "", {}},
+      {"both marks empty, empty line 1", {"", "b"}, "", "", {"b"}},
+      {"marks gone", {"a", "b"}, "q", "r", {}},
+      {"copied lines are not cut to 80", {"a", std::string(200, 'g')}, "", "a",
+       {std::string(200, 'g')}},
+  };
+  for (const auto& c : kCases) {
+    world.WriteHost("garden.txt", CrLf(c.garden));
+    session.marks = {};
+    session.marks.gardenMark1 = c.mark1;
+    session.marks.gardenMark2 = c.mark2;
+    session.marks.barMark1 = "none";
+    const Lines expected =
+        c.block.empty() ? Lines{} : Block("@FLOWERSTART", c.block, "@FLOWEREND");
+    EXPECT_EQ(Blocks(), expected) << c.name;
+  }
+}
+
+TEST_F(ExportTest, DirtCases) {
+  const struct {
+    std::string name;
+    std::optional<Lines> dirt;
+    std::string mark1, mark3;
+    bool block;
+  } kCases[] = {
+      {"differs only in line 2", Lines{"a", "CHANGED", "c"}, "a", "c", false},
+      {"line 1 differs", Lines{"z", "b", "c"}, "a", "c", true},
+      {"line 3 differs", Lines{"a", "b", "z", "d"}, "a", "c", true},
+      {"empty marks, file with lines", Lines{"a", "b", "c"}, "", "", true},
+      {"empty marks, lines 1 and 3 empty", Lines{"", "b", ""}, "", "", false},
+      {"missing file", std::nullopt, "a", "c", false},
+  };
+  for (const auto& c : kCases) {
+    std::remove(world.Host("dirt.txt").c_str());
+    if (c.dirt) world.WriteHost("dirt.txt", CrLf(*c.dirt));
+    session.marks = {};
+    session.marks.dirtMark1 = c.mark1;
+    session.marks.dirtMark3 = c.mark3;
+    session.marks.barMark1 = "none";
+    const Lines expected = c.block ? Block("@DIRTSTART", *c.dirt, "@DIRTEND") : Lines{};
+    EXPECT_EQ(Blocks(), expected) << c.name;
+  }
+}
+
+TEST_F(ExportTest, NewsIsEverythingAfterTheFourHeaderLines) {
+  session.marks.barMark1 = "none";
+  session.marks.dirtMark1 = "none";
+  world.WriteHost("lognow.txt", CrLf({"h1", "h2", "h3", "h4"}));
+  EXPECT_EQ(Blocks(), Lines{});
+  world.WriteHost("lognow.txt", CrLf({"h1", "h2", "h3", "h4", "news"}));
+  EXPECT_EQ(Blocks(), Block("@LOGSTART", {"news"}, "@LOGEND"));
+}
+
+TEST_F(ExportTest, MailForEveryOtherPlayerIsCarriedThenDeleted) {
+  session.marks.barMark1 = "none";
+  session.marks.dirtMark1 = "none";
+  world.WriteHost("MAIL0.DAT", CrLf({"`2to zero", std::string(300, 'm')}));
+  world.WriteHost("mail2.dat", CrLf({"own mailbox"}));
+  world.WriteHost("mail3.dat", "");
+  world.WriteHost("mail5.dat", CrLf({"locked"}));
+  testing::MakeReadOnly(world.Host("mail5.dat"));
+  world.WriteHost("mail9.dat", "last\r\n");
+  EXPECT_EQ(Blocks(), Concat(Concat(Block("@MAILBEGIN 0", {"`2to zero", std::string(255, 'm')},
+                                          "@MAILEND"),
+                                    Block("@MAILBEGIN 3", {}, "@MAILEND")),
+                             Block("@MAILBEGIN 9", {"last"}, "@MAILEND")));
+  EXPECT_FALSE(testing::PathExists(world.Host("MAIL0.DAT")));
+  EXPECT_FALSE(testing::PathExists(world.Host("mail3.dat")));
+  EXPECT_FALSE(testing::PathExists(world.Host("mail9.dat")));
+  EXPECT_EQ(world.ReadHost("mail2.dat"), "own mailbox\r\n");
+  EXPECT_EQ(world.ReadHost("mail5.dat"), "locked\r\n");
+}
+
+TEST_F(ExportTest, MarksAreTakenAndSavedAfterTheExport) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("b")));
+  session.marks.barMark1 = "b1";
+  session.marks.barMark2 = "b2";
+  Blocks();
+  EXPECT_EQ(session.marks.barMark1, "b17");
+  EXPECT_EQ(world.ReadWork("tavikl.dat"), CrLf({"b17", "b18", "", "", "", "", "", ""}));
+  EXPECT_EQ(Blocks(), Lines{}) << "the next export carries nothing new";
+}
+
+TEST_F(ExportTest, CommandShowsProgressAndTheResult) {
+  console.AddKeys(" ");
+  ExportCommand(session);
+  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Done\n\nExport complete: TKDATA.OUT\n");
+  const std::string text = world.ReadWork("tkdata.out");
+  EXPECT_TRUE(text.starts_with(CrLf({"     Tavik Datafile", "     --------------",
+                                     "(*-  Name: TKDATA.2", "(*-  Time: 01:07pm",
+                                     "(*-  Date: 07/03/2026", "", "@DATABEGIN 2", "@STATS",
+                                     "Hero"})));
+}
+
+TEST_F(ExportTest, AnExistingDatafileIsReplacedOnlyOnYes) {
+  world.WriteWork("TKDATA.OUT", "unsent");
+  console.AddKeys("xn");
+  ExportCommand(session);
+  EXPECT_EQ(console.Screen(),
+            "\n\nTKDATA.OUT already exists!\n\n"
+            "If you have not sent his file, you risk losing any mail sent during that\n"
+            "session.\n\nOverwrite?");
+  EXPECT_EQ(world.ReadWork("TKDATA.OUT"), "unsent");
+  console = testing::ScriptedConsole("y ");
+  ExportCommand(session);
+  EXPECT_TRUE(console.Screen().ends_with("Overwrite?\n\nExporting player 2's data...Done\n\n"
+                                         "Export complete: TKDATA.OUT\n"));
+  EXPECT_TRUE(world.ReadWork("TKDATA.OUT").starts_with("     Tavik Datafile"));
+}
+
+TEST_F(ExportTest, PlayerFileProblemsStopTheExportBeforeAnythingIsWritten) {
+  world.WriteHost("mail1.dat", "kept\r\n");
+  world.WriteHost("PLAYER.DAT", testing::RecordBytes(testing::MakeCharacter("One")));
+  console.AddKeys(" ");
+  ExportCommand(session);
+  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\n"
+                              "Your PLAYER.DAT has not been converted for Tavik!\n");
+  std::remove(world.Host("PLAYER.DAT").c_str());
+  console = testing::ScriptedConsole(" ");
+  ExportCommand(session);
+  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\nError opening PLAYER.DAT!\n");
+  EXPECT_FALSE(testing::PathExists(world.Work("tkdata.out")));
+  EXPECT_EQ(world.ReadHost("mail1.dat"), "kept\r\n");
+}
+
+TEST_F(ExportTest, UnwritableDatafileKeepsEveryMailFileAndTakesNoMark) {
+  world.WriteHost("mail1.dat", "precious\r\n");
+  world.WriteHost("bar.txt", CrLf(BoardOf("b")));
+  world.WriteWork("tkdata.out", "old");
+  testing::MakeReadOnly(world.Work("tkdata.out"));
+  console.AddKeys(" ");
+  ExportCommand(session);
+  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\nError writing TKDATA.OUT!\n");
+  EXPECT_EQ(world.ReadHost("mail1.dat"), "precious\r\n");
+  EXPECT_EQ(session.marks, HighWaterMarks{});
+  EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat")));
+}
+
+TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("b")));
+  int injected = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    world.WriteHost("mail1.dat", "one\r\n");
+    world.WriteHost("mail7.dat", "seven\r\n");
+    std::remove("tkdata.out");
+    console = testing::ScriptedConsole(" ");
+    session.marks = {};
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    ExportCommand(session);
+    if (!files.Injected()) break;
+    ++injected;
+    const std::string out = world.ReadWork("tkdata.out");
+    const bool whole = out.ends_with("@DATAEND\r\n");
+    for (const auto& [mail, line] : {std::pair{"mail1.dat", "one"}, std::pair{"mail7.dat", "seven"}}) {
+      const bool kept = world.ReadHost(mail) != "<missing>";
+      const bool carried = whole && out.find(std::string(line) + "\r\n") != std::string::npos;
+      EXPECT_TRUE(kept || carried) << mail << " lost at operation " << n;
+    }
+    EXPECT_EQ(console.KeysLeft(), 0u) << "every run ends in a key wait, " << n;
+  }
+  EXPECT_GT(injected, 5);
+}
+
+}  // namespace
+}  // namespace tavik

@@ -144,7 +144,8 @@ class ApplyingHandler final : public DatafileHandler {
     return true;
   }
   bool OnMailBegin() override {
-    return Open(MailFileName(session_.ownNumber), OpenAppendSink(session_, openName_));
+    openName_ = MailFileName(session_.ownNumber);
+    return Open(OpenAppendSink(session_, openName_));
   }
   bool OnMailLine(std::string_view line) override {
     ScanMailLine(tally_, line);
@@ -153,7 +154,8 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnMailEnd() override { return Finish(); }
   bool OnSectionBegin(Section section) override {
-    return Open(std::string(FileOf(section)), OpenSectionSink(session_, section));
+    openName_ = FileOf(section);
+    return Open(OpenSectionSink(session_, section));
   }
   bool OnSectionLine(Section, std::string_view line) override {
     sink_->Line(line);
@@ -165,8 +167,7 @@ class ApplyingHandler final : public DatafileHandler {
   std::string FailedFile() const { return UpperText(openName_); }
 
  private:
-  bool Open(std::string name, std::unique_ptr<SectionSink> sink) {
-    openName_ = std::move(name);
+  bool Open(std::unique_ptr<SectionSink> sink) {
     sink_ = std::move(sink);
     return sink_ != nullptr;
   }

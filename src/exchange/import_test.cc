@@ -1,1 +1,256 @@
-#include <gtest/gtest.h>
+#include "exchange/import_command.h"
+
+#include "exchange_fixture.h"
+
+namespace tavik {
+namespace {
+
+using testing::BoardOf;
+using testing::Concat;
+using testing::CrLf;
+using Lines = std::vector<std::string>;
+
+const std::string kAttack = "`4Grim `2has attacked you!";
+const std::string kKill = "`2You have killed `4Grim `2in self defense!";
+const std::string kAward = "`.  `2You receive`0 150`2 experience!";
+const std::string kDeath = "`4Grim `2has killed you!";
+
+Lines StatsBlock(std::string_view name) {
+  return {"@STATS", std::string(name), "a knight errant", "1 2", "sword", "armour", "3 4", "5 6",
+          "7 8",    "9 10",            "11 12",           "13 14", "15 16", "17 18", "19 20", "21"};
+}
+
+// A datafile from player 5 with a part of every kind; player 2 imports it.
+Lines FullDatafile() {
+  return Concat(Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
+                             "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
+                       StatsBlock("Visitor")),
+                Lines{"@MAILBEGIN 1", "for one", "@MAILEND", "@MAILBEGIN 2", kAttack, kKill,
+                      kAward, "`2Regards", "@MAILEND", "@MAILBEGIN 3", "for three", "@MAILEND",
+                      "@BARSTART", "bar1", "bar2", "@BAREND", "@LOGSTART", "news line",
+                      "@LOGEND", "@DARKSTART", "dark1", "dark2", "@DARKEND", "@FLOWERSTART",
+                      "rose", "@FLOWEREND", "@DIRTSTART", "dirt1", "dirt2", "dirt3", "@DIRTEND",
+                      "@DATAEND"});
+}
+
+class ImportTest : public testing::ExchangeFixture {
+ protected:
+  ImportTest() { SetUpWorld(); }
+
+  void SetUpWorld() {
+    for (const char* name : {"tkdata.5", "taviki.dat", "tavikl.dat"}) std::remove(name);
+    for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
+    session.marks = {};
+    WritePlayerFile(testing::MakeCharacter("Hero", 100));
+    world.WriteHost("BAR.TXT", CrLf(BoardOf("b")));
+    world.WriteHost("darkbar.txt", CrLf(BoardOf("d")));
+    world.WriteHost("lognow.txt", CrLf({"h1", "h2", "h3", "h4", "old news"}) + "\x1a");
+    world.WriteHost("garden.txt", CrLf({"tulip"}));
+    world.WriteHost("dirt.txt", CrLf({"x", "y", "z"}));
+    world.WriteHost("mail2.dat", CrLf({"earlier mail"}));
+  }
+
+  std::string Import(std::string_view name, std::string keys = " ") {
+    console = testing::ScriptedConsole(std::string(name) + "\r" + keys);
+    ImportCommand(session);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    return console.Screen();
+  }
+};
+
+TEST_F(ImportTest, AppliesEverySectionAndWritesTheSendersRecord) {
+  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  EXPECT_EQ(Import("tkdata.5"),
+            "\n\nPlayer Datafiles\n----------------\ntkdata.5\n\nEnter filename: tkdata.5\n\n"
+            "Reading datafile...Done\nImporting player 5's info...Done\n"
+            "Deleting datafile...Done\n\nImport complete: TKDATA.5\n");
+  EXPECT_FALSE(testing::PathExists(world.Work("tkdata.5")));
+  EXPECT_EQ(world.ReadHost("mail2.dat"),
+            CrLf({"earlier mail", kAttack, kKill, kAward, "`2Regards"}));
+  EXPECT_EQ(world.ReadHost("BAR.TXT"), CrLf(Concat(Lines(BoardOf("b").begin() + 2, BoardOf("b").end()), {"bar1", "bar2"})));
+  EXPECT_EQ(world.ReadHost("lognow.txt"), CrLf({"h1", "h2", "h3", "h4", "old news", "news line"}));
+  EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"}));
+  EXPECT_EQ(world.ReadHost("dirt.txt"), CrLf({"dirt1", "dirt2", "dirt3"}));
+  EXPECT_EQ(session.marks.barMark2, "bar2") << "the marks include the merged lines";
+
+  const PlayerRecord sender = Record(5);
+  EXPECT_EQ(sender.GetText(0, 20), "Visitor");
+  EXPECT_EQ(sender.GetText(21, 50), "A KNIGHT ERRANT");
+  EXPECT_EQ(sender.GetNumber(221, FieldType::kInt16), 21);
+  EXPECT_EQ(sender.GetNumber(129, FieldType::kUint16), 0);
+  const PlayerRecord own = Record(2);
+  EXPECT_EQ(own.GetNumber(158, FieldType::kInt32), 250);
+  EXPECT_EQ(own.GetNumber(227, FieldType::kInt16), 4);
+}
+
+TEST_F(ImportTest, DeathPenaltyComesAfterTheAward) {
+  world.WriteWork("TKDATA.5",
+                  CrLf({"@DATABEGIN 5", "@MAILBEGIN 2", kAttack, kKill, kAward, kAttack, kDeath,
+                        "@MAILEND", "@DATAEND"}));
+  Import("TKDATA.5");
+  EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 225);  // (100 + 150) - 25
+  EXPECT_EQ(Record(2).GetNumber(109, FieldType::kInt32), 0);
+}
+
+TEST_F(ImportTest, EveryRefusalLeavesEveryFileAsItWas) {
+  const Lines stats = StatsBlock("Visitor");
+  const struct {
+    std::string name;
+    Lines datafile;
+    std::string reason;
+  } kCases[] = {
+      {"no @DATABEGIN", {"hello"}, "The datafile has no @DATABEGIN line."},
+      {"sender -1", {"@DATABEGIN -1", "@DATAEND"}, "The datafile has no @DATABEGIN line."},
+      {"sender 10", {"@DATABEGIN 10", "@DATAEND"}, "The sender's player number is not 0 to 9."},
+      {"sender x reads as 0 and is accepted", {"@DATABEGIN x", "@DATAEND"}, ""},
+      {"sender 65538", {"@DATABEGIN 65538", "@DATAEND"}, "The sender's player number is not 0 to 9."},
+      {"own datafile", {"@DATABEGIN 2", "@DATAEND"}, "This is your own datafile."},
+      {"ends in stats", {"@DATABEGIN 5", "@STATS", "a"}, "The datafile ends inside its @STATS section."},
+      {"stats out of range", Concat(Concat({"@DATABEGIN 5"}, Lines(stats.begin(), stats.end() - 5)),
+                                    {"40000 0", "0 0", "0 0", "0 0", "0"}),
+       "The number on @STATS line 11 is out of range."},
+      {"out of range comes before a later cut",
+       Concat(Concat({"@DATABEGIN 5"}, Lines(stats.begin(), stats.end() - 1)), {"32768"}),
+       "The number on @STATS line 15 is out of range."},
+      {"ends in own mail", {"@DATABEGIN 5", "@MAILBEGIN 2", "hi"}, "The datafile ends before @MAILEND."},
+      {"ends in bar", {"@DATABEGIN 5", "@BARSTART", "x"}, "The datafile ends before @BAREND."},
+      {"ends in news", {"@DATABEGIN 5", "@LOGSTART"}, "The datafile ends before @LOGEND."},
+      {"ends in dark bar", {"@DATABEGIN 5", "@DARKSTART"}, "The datafile ends before @DARKEND."},
+      {"ends in garden", {"@DATABEGIN 5", "@FLOWERSTART"}, "The datafile ends before @FLOWEREND."},
+      {"ends in dirt", {"@DATABEGIN 5", "@DIRTSTART"}, "The datafile ends before @DIRTEND."},
+      {"no @DATAEND", {"@DATABEGIN 5", "@MAILBEGIN 3", "x", "@MAILEND"},
+       "The datafile ends before @DATAEND."},
+  };
+  for (const auto& c : kCases) {
+    world.WriteWork("tkdata.bad", CrLf(c.datafile));
+    const auto before = testing::Snapshot(world.Work(""));
+    const std::string screen = Import("tkdata.bad");
+    if (c.reason.empty()) {
+      EXPECT_TRUE(screen.ends_with("Import complete: TKDATA.BAD\n")) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(screen.ends_with("Reading datafile...Done\n\nThis file cannot be processed.\n" +
+                                 c.reason + "\n"))
+        << c.name << "\n" << screen;
+    EXPECT_EQ(testing::Snapshot(world.Work("")), before) << c.name;
+  }
+}
+
+TEST_F(ImportTest, UnconvertedPlayerFileAppliesNothing) {
+  world.WriteHost("PLAYER.DAT", testing::RecordBytes(testing::MakeCharacter("Hero")));
+  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  const auto before = testing::Snapshot(world.Work(""));
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Reading datafile...Done\nImporting player 5's info...Error\n\n"
+                                           "Your PLAYER.DAT has not been converted for Tavik!\n"));
+  EXPECT_EQ(testing::Snapshot(world.Work("")), before);
+  EXPECT_EQ(session.peerSlots[5].fields[0].text, "X") << "no slot filled";
+  std::remove(world.Host("PLAYER.DAT").c_str());
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Importing player 5's info...Error\n\nError opening PLAYER.DAT!\n"));
+}
+
+TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
+  testing::MakeReadOnly(world.Host("lognow.txt"));
+  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Reading datafile...Error\n\nError writing LOGNOW.TXT!\n"));
+  EXPECT_TRUE(testing::PathExists(world.Work("tkdata.5")));
+  EXPECT_EQ(Record(5).GetText(0, 20), "Other5") << "no sender record";
+  EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 100) << "no battle outcome";
+  EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat"))) << "no marks";
+}
+
+TEST_F(ImportTest, ListsDatafilesOfAnyCaseSorted) {
+  world.WriteWork("TKDATA.OUT", "");
+  world.WriteWork("tkdata.3", "");
+  world.WriteWork("tkdata", "");
+  world.WriteWork("tkdatax", "");
+  world.WriteWork("notes.txt", "");
+  testing::MakeDirectory(world.Work("tkdata.dir"));
+  const std::string screen = Import("", "");
+  EXPECT_EQ(screen, "\n\nPlayer Datafiles\n----------------\nTKDATA.OUT\ntkdata\ntkdata.3\n\n"
+                    "Enter filename: \n");
+}
+
+TEST_F(ImportTest, MissingFileAndEmptyEntry) {
+  EXPECT_EQ(Import("nothere"),
+            "\n\nPlayer Datafiles\n----------------\nNone found\n\nEnter filename: nothere\n\n"
+            "File does not exist: nothere\n");
+  EXPECT_TRUE(Import("", "").ends_with("Enter filename: \n"));
+}
+
+TEST_F(ImportTest, TypedNameFallsBackToAnyCase) {
+  world.WriteWork("TKDATA.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
+  EXPECT_FALSE(testing::PathExists(world.Work("TKDATA.5")));
+}
+
+TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
+  const std::string datafile = CrLf(FullDatafile());
+  world.WriteWork("tkdata.5", datafile);
+  Import("tkdata.5");
+  const auto after = testing::Snapshot(world.Work(""));
+  const std::string ledger = world.ReadWork("taviki.dat");
+  EXPECT_TRUE(ledger.starts_with("5 ")) << ledger;
+  EXPECT_TRUE(ledger.ends_with(" 01:07pm 07/03/2026\r\n")) << ledger;
+  EXPECT_EQ(ledger.size(), 2 + 64 + 19 + 2);
+
+  world.WriteWork("tkdata.5", datafile);
+  EXPECT_TRUE(Import("tkdata.5").ends_with(
+      "This file cannot be processed.\nThis datafile was imported before.\n"));
+  auto expected = after;
+  expected[world.Work("tkdata.5")] = datafile;
+  EXPECT_EQ(testing::Snapshot(world.Work("")), expected);
+
+  world.WriteWork("tkdata.5", datafile + " ");  // one byte more
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
+}
+
+TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsTheNewest500Lines) {
+  Lines old;
+  for (int i = 0; i < 600; ++i) old.push_back("1 " + std::string(63, 'a') + std::to_string(i % 10));
+  world.WriteWork("TAVIKI.DAT", CrLf(old));
+  world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  Import("tkdata.5");
+  EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat")));
+  const std::string ledger = world.ReadWork("TAVIKI.DAT");
+  EXPECT_EQ(std::count(ledger.begin(), ledger.end(), '\n'), 500);
+  EXPECT_TRUE(ledger.starts_with(old[101] + "\r\n"));
+  EXPECT_TRUE(ledger.substr(ledger.size() - 68).starts_with("5 "));
+}
+
+TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
+  world.WriteWork("taviki.dat", "");
+  testing::MakeReadOnly(world.Work("taviki.dat"));
+  world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  EXPECT_TRUE(Import("tkdata.5").ends_with("Importing player 5's info...Done\n"
+                                           "Error writing TAVIKI.DAT!\nDeleting datafile...Done\n\n"
+                                           "Import complete: TKDATA.5\n"));
+}
+
+TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
+  int injected = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SetUpWorld();
+    world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    const std::string screen = Import("tkdata.5");
+    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+    if (screen.ends_with("Import complete: TKDATA.5\n") && n > 200) break;
+    if (!files.Injected()) break;
+    ++injected;
+    const bool kept = testing::PathExists(world.Work("tkdata.5"));
+    const bool ledgered = world.ReadWork("taviki.dat") != "<missing>";
+    // A datafile that was not applied whole is still there; one that was
+    // applied whole and is still there is in the ledger, so it can never be
+    // applied twice.
+    const bool appliedWhole = Record(5).GetText(0, 20) == "Visitor";
+    EXPECT_TRUE(kept || appliedWhole) << n;
+    if (appliedWhole && kept) {
+      EXPECT_TRUE(ledgered) << n;
+    }
+
+  }
+  EXPECT_GT(injected, 10);
+}
+
+}  // namespace
+}  // namespace tavik

@@ -28,6 +28,11 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience) {
   PlayerRecord record;
   for (std::size_t i = 0; i < kRecordSize; ++i) {
@@ -61,6 +66,18 @@ std::vector<std::string> BoardOf(std::string_view prefix, int count) {
   std::vector<std::string> lines;
   for (int i = 1; i <= count; ++i) lines.push_back(std::string(prefix) + std::to_string(i));
   return lines;
+}
+
+}  // namespace tavik::testing
+
+namespace tavik::testing {
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path().string());
+  }
+  return files;
 }
 
 }  // namespace tavik::testing

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ class World {
 std::string CrLf(std::initializer_list<std::string_view> lines);
 std::string CrLf(const std::vector<std::string>& lines);
 
+// The lines of a followed by those of b.
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b);
+
 // A character record with recognisable bytes everywhere.
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience = 100);
 std::string RecordBytes(const PlayerRecord& record);
@@ -61,5 +65,12 @@ class FixedClock final : public Clock {
  private:
   LocalTime time_;
 };
+
+}  // namespace tavik::testing
+
+namespace tavik::testing {
+
+// Every file below a directory with its content, for before-and-after checks.
+std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 }  // namespace tavik::testing
