@@ -67,7 +67,9 @@ TEST_F(ImportTest, AppliesEverySectionAndWritesTheSendersRecord) {
   EXPECT_FALSE(testing::PathExists(world.Work("tkdata.5")));
   EXPECT_EQ(world.ReadHost("mail2.dat"),
             CrLf({"earlier mail", kAttack, kKill, kAward, "`2Regards"}));
-  EXPECT_EQ(world.ReadHost("BAR.TXT"), CrLf(Concat(Lines(BoardOf("b").begin() + 2, BoardOf("b").end()), {"bar1", "bar2"})));
+  const Lines board = BoardOf("b");
+  EXPECT_EQ(world.ReadHost("BAR.TXT"),
+            CrLf(Concat(Lines(board.begin() + 2, board.end()), {"bar1", "bar2"})));
   EXPECT_EQ(world.ReadHost("lognow.txt"), CrLf({"h1", "h2", "h3", "h4", "old news", "news line"}));
   EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"}));
   EXPECT_EQ(world.ReadHost("dirt.txt"), CrLf({"dirt1", "dirt2", "dirt3"}));
@@ -233,21 +235,22 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
     world.WriteWork("tkdata.5", CrLf(FullDatafile()));
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
     const std::string screen = Import("tkdata.5");
-    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
-    if (screen.ends_with("Import complete: TKDATA.5\n") && n > 200) break;
     if (!files.Injected()) break;
+    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
     ++injected;
     const bool kept = testing::PathExists(world.Work("tkdata.5"));
+    const bool completed = screen.ends_with("Import complete: TKDATA.5\n");
     const bool ledgered = world.ReadWork("taviki.dat") != "<missing>";
-    // A datafile that was not applied whole is still there; one that was
-    // applied whole and is still there is in the ledger, so it can never be
-    // applied twice.
-    const bool appliedWhole = Record(5).GetText(0, 20) == "Visitor";
-    EXPECT_TRUE(kept || appliedWhole) << n;
-    if (appliedWhole && kept) {
-      EXPECT_TRUE(ledgered) << n;
+    // A datafile that did not complete is still there, with a message
+    // saying why; one in the ledger was applied whole.
+    EXPECT_TRUE(completed || kept) << n;
+    EXPECT_TRUE(completed || screen.find("Error") != std::string::npos ||
+                screen.find("File does not exist") != std::string::npos ||
+                screen.find("cannot be processed") != std::string::npos)
+        << n << screen;
+    if (ledgered) {
+      EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"})) << n;
     }
-
   }
   EXPECT_GT(injected, 10);
 }
