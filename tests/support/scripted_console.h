@@ -3,6 +3,7 @@
 // ': ' dark grey".
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ struct ColouredRun {
   int foreground;
   int background;
   bool operator==(const ColouredRun&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const ColouredRun& run) {
+    return out << '"' << run.text << "\" fg " << run.foreground << " bg " << run.background;
+  }
 };
 
 class ScriptedConsole final : public Console {
