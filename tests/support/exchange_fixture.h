@@ -37,7 +37,5 @@ class ExchangeFixture : public ::testing::Test {
   ExchangeSession session{console, files, clock};
 };
 
-// 18 board lines named by a prefix: "p1" .. "p18".
-std::vector<std::string> BoardOf(std::string_view prefix, int count = 18);
 
 }  // namespace tavik::testing

@@ -33,6 +33,11 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n) {
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
+  return lines;
+}
+
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience) {
   PlayerRecord record;
   for (std::size_t i = 0; i < kRecordSize; ++i) {

@@ -51,6 +51,12 @@ std::string CrLf(const std::vector<std::string>& lines);
 // The lines of a followed by those of b.
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b);
 
+// Board lines named by a prefix: "p1" .. "p18".
+std::vector<std::string> BoardOf(std::string_view prefix, int count = 18);
+
+// The lines without the first n.
+std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n);
+
 // A character record with recognisable bytes everywhere.
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience = 100);
 std::string RecordBytes(const PlayerRecord& record);

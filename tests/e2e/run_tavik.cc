@@ -1,0 +1,126 @@
+#include "run_tavik.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "temp_dir.h"
+
+namespace tavik::e2e {
+namespace {
+
+// DOS colour for each ANSI colour digit.
+constexpr int kDosColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AddText(Screen& screen, const std::string& text) {
+  if (text.empty()) return;
+  if (screen.lines.empty()) screen.lines.emplace_back();
+  screen.lines.back() += text;
+  screen.transcript += text;
+  if (!screen.runs.empty() && screen.runs.back().text != "\n" &&
+      screen.runs.back().foreground == screen.foreground &&
+      screen.runs.back().background == screen.background) {
+    screen.runs.back().text += text;
+  } else {
+    screen.runs.push_back({text, screen.foreground, screen.background});
+  }
+}
+
+void ApplySgr(Screen& screen, const std::string& params) {
+  std::size_t start = 0;
+  while (start <= params.size()) {
+    const std::size_t end = std::min(params.find(';', start), params.size());
+    const int p = std::atoi(params.substr(start, end - start).c_str());
+    if (p == 0) {
+      screen.foreground = 7;
+      screen.background = 0;
+      screen.sawReset = true;
+    } else if (p >= 30 && p <= 37) {
+      screen.foreground = kDosColour[p - 30];
+    } else if (p >= 90 && p <= 97) {
+      screen.foreground = kDosColour[p - 90] + 8;
+    } else if (p >= 40 && p <= 47) {
+      screen.background = kDosColour[p - 40];
+    } else {
+      ADD_FAILURE() << "unexpected SGR parameter " << p;
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string TavikBinary() {
+  const char* binary = std::getenv("TAVIK_BINARY");
+  return binary ? binary : "build/tavik";
+}
+
+ProgramRun RunTavik(const std::string& dir, const std::string& keys) {
+  testing::TempDir io;
+  testing::WriteFile(io / "keys", keys);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open((io / "keys").c_str(), O_RDONLY);
+    const int out = open((io / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const std::string binary = TavikBinary();
+    execl(binary.c_str(), "tavik", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
+          testing::ReadFile(io / "screen")};
+}
+
+Screen ReadScreen(const std::string& output) {
+  Screen screen;
+  std::string text;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\x1b') {
+      AddText(screen, text);
+      text.clear();
+      const std::size_t final = output.find_first_of("mJH", i + 2);
+      if (output.compare(i, 2, "\x1b[") != 0 || final == std::string::npos) {
+        ADD_FAILURE() << "unexpected escape at " << i;
+        continue;
+      }
+      const std::string params = output.substr(i + 2, final - i - 2);
+      if (output[final] == 'm') {
+        ApplySgr(screen, params);
+      } else if (output[final] == 'J') {
+        EXPECT_EQ(params, "2");
+        EXPECT_EQ(output.compare(final + 1, 3, "\x1b[H"), 0) << "clear screen homes the cursor";
+        screen.lines.clear();
+        screen.runs.clear();
+        screen.transcript += '\f';
+        ++screen.clears;
+        i = final + 3;
+        continue;
+      } else {
+        ADD_FAILURE() << "cursor movement outside a clear screen";
+      }
+      i = final;
+    } else if (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') {
+      AddText(screen, text);
+      text.clear();
+      if (screen.lines.empty()) screen.lines.emplace_back();
+      screen.lines.emplace_back();
+      screen.runs.push_back({"\n", screen.foreground, screen.background});
+      screen.transcript += '\n';
+      ++i;
+    } else {
+      text += c;
+    }
+  }
+  AddText(screen, text);
+  return screen;
+}
+
+}  // namespace tavik::e2e

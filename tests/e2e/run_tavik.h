@@ -1,0 +1,47 @@
+// Runs the real build/tavik in a directory with keys on standard input, and
+// reads back what it put on the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavik::e2e {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;  // the raw bytes written to standard output
+};
+
+// The program under test, from the TAVIK_BINARY setting of the test run.
+std::string TavikBinary();
+
+// Runs tavik in `dir` with `keys` as its whole standard input.
+ProgramRun RunTavik(const std::string& dir, const std::string& keys);
+
+// A coloured stretch of text as a terminal would show it.
+struct ScreenRun {
+  std::string text;
+  int foreground;  // DOS palette 0..15
+  int background;  // 0..7
+  bool operator==(const ScreenRun&) const = default;
+};
+
+// Reads SGR colour sequences, clear screen and CR LF the way a terminal
+// does. Fails the test on any other escape sequence, so the program can
+// never be caught sending something a terminal would act on unseen.
+struct Screen {
+  // The text after the last clear screen, one string per line.
+  std::vector<std::string> lines;
+  // The coloured runs after the last clear screen; a line end is "\n".
+  std::vector<ScreenRun> runs;
+  int clears = 0;
+  // Everything shown, clear screens as "\f" and line ends as "\n".
+  std::string transcript;
+  bool sawReset = false;  // ESC[0m at some point
+  int foreground = 7;
+  int background = 0;
+};
+
+Screen ReadScreen(const std::string& output);
+
+}  // namespace tavik::e2e
