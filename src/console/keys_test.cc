@@ -17,9 +17,13 @@ TEST(ReadLineFromConsole, EditsTheEntry) {
       {"abc\r", "abc"},
       {"abc\n", "abc"},
       {"abx\bc\r", "abc"},
-      {"abx\x7f" "c\r", "abc"},
+      {"abx\x7f"
+       "c\r",
+       "abc"},
       {"\b\bab\r", "ab"},
-      {"abc\x1b" "de\r", "de"},
+      {"abc\x1b"
+       "de\r",
+       "de"},
       {std::string("a\0b\r", 4), "ab"},
       {"\r", ""},
       {std::string(130, 'x') + "\r", std::string(126, 'x')},

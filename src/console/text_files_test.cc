@@ -35,11 +35,15 @@ TEST(TextReader, FollowsTheDosLineRules) {
     Lines lines;
   } kCases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},                // CR alone ends a line
-      {"a\nb\r\n", {"a\nb"}},                // a lone LF is a character
-      {"a\r\r\nb", {"a", "", "b"}},          // the last line needs no line end
-      {"a\r\n\x1a" "b\r\n", {"a"}},          // Ctrl-Z ends the file
-      {"ab\x1a" "cd", {"ab"}},
+      {"a\rb\r", {"a", "b"}},        // CR alone ends a line
+      {"a\nb\r\n", {"a\nb"}},        // a lone LF is a character
+      {"a\r\r\nb", {"a", "", "b"}},  // the last line needs no line end
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},  // Ctrl-Z ends the file
+      {"ab\x1a"
+       "cd",
+       {"ab"}},
       {"\x1a", {}},
       {"", {}},
       {"\r\n\r\n", {"", ""}},

@@ -12,7 +12,7 @@ TEST(TextToInt, FollowsEveryRuleOfTheNumberForm) {
   } kCases[] = {
       {"42", 42},
       {"  42", 42},
-      {"42 ", 0},  // a trailing blank makes it no number
+      {"42 ", 0},   // a trailing blank makes it no number
       {"\t42", 0},  // only blanks are skipped
       {"+7", 7},
       {"-7", -7},

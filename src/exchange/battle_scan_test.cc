@@ -30,7 +30,9 @@ TEST(ScanMailLine, BattleReportTable) {
     std::vector<std::string> lines;
     BattleTally tally;  // the flags of interest: sum, count, deathSeen
   } kCases[] = {
-      {"self-defence kill and award", {kAttack, kKill, Award("100")}, {100, 1, false, false, false}},
+      {"self-defence kill and award",
+       {kAttack, kKill, Award("100")},
+       {100, 1, false, false, false}},
       {"kill report parts in any order",
        {kAttack, "`2in self defense! `2You have killed", Award("7")},
        {7, 1, false, false, false}},
@@ -39,11 +41,13 @@ TEST(ScanMailLine, BattleReportTable) {
       {"a line between attack and kill", {kAttack, "x", kKill, Award("100")}, {0, 0}},
       {"death after an attack", {kAttack, kDeath}, {0, 0, false, false, true}},
       {"death without an attack", {kDeath}, {0, 0}},
-      {"two sequences", {kAttack, kKill, Award("100"), kAttack, kKill, Award("50")},
+      {"two sequences",
+       {kAttack, kKill, Award("100"), kAttack, kKill, Award("50")},
        {150, 2, false, false, false}},
       {"non-numeric award still counts", {kAttack, kKill, Award("lots")}, {0, 1}},
       {"negative awards", {kAttack, kKill, Award("-30")}, {-30, 1}},
-      {"an attack line after an attack arms the next line", {kAttack, kAttack, kDeath},
+      {"an attack line after an attack arms the next line",
+       {kAttack, kAttack, kDeath},
        {0, 0, false, false, true}},
   };
   for (const auto& c : kCases) {

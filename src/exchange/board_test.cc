@@ -37,17 +37,29 @@ TEST_F(BoardTest, MergeTable) {
     std::vector<std::string> section;
     std::vector<std::string> after;
   } kCases[] = {
-      {"two new lines push two out", CrLf(old), {"n1", "n2"},
+      {"two new lines push two out",
+       CrLf(old),
+       {"n1", "n2"},
        Concat({old.begin() + 2, old.end()}, {"n1", "n2"})},
-      {"twenty lines leave only section lines", CrLf(old), twenty,
+      {"twenty lines leave only section lines",
+       CrLf(old),
+       twenty,
        {twenty.begin() + 2, twenty.end()}},
-      {"a longer board is cut to 18 lines", CrLf(BoardOf("old", 25)), {"n1", "n2"},
+      {"a longer board is cut to 18 lines",
+       CrLf(BoardOf("old", 25)),
+       {"n1", "n2"},
        Concat({old.begin() + 2, old.end()}, {"n1", "n2"})},
-      {"a short board is padded", CrLf({"a", "b"}), {"n"},
+      {"a short board is padded",
+       CrLf({"a", "b"}),
+       {"n"},
        Concat(Concat({"b"}, std::vector<std::string>(15, "")), {"", "n"})},
-      {"an empty section still rewrites", CrLf(BoardOf("old", 3)) + std::string(100, 'L'), {},
+      {"an empty section still rewrites",
+       CrLf(BoardOf("old", 3)) + std::string(100, 'L'),
+       {},
        Concat(Concat(BoardOf("old", 3), {std::string(80, 'L')}), std::vector<std::string>(14, ""))},
-      {"section lines are cut to 80", CrLf(old), {std::string(100, 'x')},
+      {"section lines are cut to 80",
+       CrLf(old),
+       {std::string(100, 'x')},
        Concat({old.begin() + 1, old.end()}, {std::string(80, 'x')})},
   };
   for (const auto& c : kCases) {
@@ -78,9 +90,9 @@ TEST_F(BoardTest, FirstSeedingNeverTriesStart3Or4) {
 TEST_F(BoardTest, DarkBarIsSeededFromDstartOrBlankLines) {
   world.WriteHost("DSTART", CrLf(BoardOf("d", 5)));
   ASSERT_TRUE(Merge(kDarkBarFile, {"new"}));
-  EXPECT_EQ(world.ReadHost("darkbar.txt"),
-            CrLf(Concat(Concat({"d2", "d3", "d4", "d5"}, std::vector<std::string>(13, "")),
-                        {"new"})));
+  EXPECT_EQ(
+      world.ReadHost("darkbar.txt"),
+      CrLf(Concat(Concat({"d2", "d3", "d4", "d5"}, std::vector<std::string>(13, "")), {"new"})));
   std::remove(world.Host("darkbar.txt").c_str());
   std::remove(world.Host("DSTART").c_str());
   ASSERT_TRUE(Merge(kDarkBarFile, {}));

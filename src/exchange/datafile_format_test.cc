@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "console/text.h"
-
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
 #include "world.h"
@@ -84,9 +83,21 @@ TEST(WriteDatafileStart, WritesHeaderAndStatsFromTheRecord) {
 }
 
 TEST(ParseStats, ReadsTextsWholeAndNumbersByWord) {
-  StatsLines lines = {" Spaced Name With More Than Twenty", "lower case title", "5",
-                      "@DATAEND", "", "x y", "2147483647 -2147483648", "32767 -32768",
-                      "", "1 127", "-128 0", "1 2 3", "7", "0 0", "-1"};
+  StatsLines lines = {" Spaced Name With More Than Twenty",
+                      "lower case title",
+                      "5",
+                      "@DATAEND",
+                      "",
+                      "x y",
+                      "2147483647 -2147483648",
+                      "32767 -32768",
+                      "",
+                      "1 127",
+                      "-128 0",
+                      "1 2 3",
+                      "7",
+                      "0 0",
+                      "-1"};
   const ParsedStats parsed = ParseStats(lines);
   EXPECT_EQ(parsed.firstLineOutOfRange, 0);
   const auto& f = parsed.slot.fields;

@@ -85,20 +85,18 @@ class Dispatcher {
 
   ReadOutcome ReadMail() {
     if (!handler_.OnMailBegin()) return ReadOutcome::kStopped;
-    const ReadOutcome outcome = ReadBlock(kMailEnd, ReadOutcome::kEndsInMail,
-                                          [&](std::string_view line) {
-                                            return handler_.OnMailLine(line);
-                                          });
+    const ReadOutcome outcome =
+        ReadBlock(kMailEnd, ReadOutcome::kEndsInMail,
+                  [&](std::string_view line) { return handler_.OnMailLine(line); });
     if (outcome != ReadOutcome::kComplete) return outcome;
     return handler_.OnMailEnd() ? ReadOutcome::kComplete : ReadOutcome::kStopped;
   }
 
   ReadOutcome ReadSection(Section section) {
     if (!handler_.OnSectionBegin(section)) return ReadOutcome::kStopped;
-    const ReadOutcome outcome = ReadBlock(KeywordsOf(section).end, ReadOutcome::kEndsInSection,
-                                          [&](std::string_view line) {
-                                            return handler_.OnSectionLine(section, line);
-                                          });
+    const ReadOutcome outcome =
+        ReadBlock(KeywordsOf(section).end, ReadOutcome::kEndsInSection,
+                  [&](std::string_view line) { return handler_.OnSectionLine(section, line); });
     if (outcome != ReadOutcome::kComplete) return outcome;
     return handler_.OnSectionEnd(section) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
   }

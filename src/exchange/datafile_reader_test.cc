@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "console/text.h"
-
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
 #include "world.h"
@@ -15,7 +14,9 @@ namespace {
 class RecordingHandler final : public DatafileHandler {
  public:
   bool OnDataBegin(std::int32_t sender) override { return Log("begin " + IntToText(sender)); }
-  bool OnStats(const StatsLines& lines) override { return Log("stats " + lines[0] + "|" + lines[14]); }
+  bool OnStats(const StatsLines& lines) override {
+    return Log("stats " + lines[0] + "|" + lines[14]);
+  }
   bool OnMailBegin() override { return Log("mail{"); }
   bool OnMailLine(std::string_view line) override { return Log("mail " + std::string(line)); }
   bool OnMailEnd() override { return Log("}mail"); }
@@ -65,11 +66,12 @@ TEST(ReadDatafile, GrammarTable) {
     std::int32_t sender;
     std::string events;
   } kCases[] = {
-      {"header lines are skipped", CrLf({"     Tavik Datafile", "@STATS", "@DATABEGIN 7", "@DATAEND"}),
-       ReadOutcome::kComplete, 7, "begin 7; "},
+      {"header lines are skipped",
+       CrLf({"     Tavik Datafile", "@STATS", "@DATABEGIN 7", "@DATAEND"}), ReadOutcome::kComplete,
+       7, "begin 7; "},
       {"keywords in any case after blanks",
-       CrLf({"  @databegin   4  extra", "  @stats"}) + CrLf({"a", "", "", "", "", "", "", "", "", "",
-                                                          "", "", "", "", "o"}) +
+       CrLf({"  @databegin   4  extra", "  @stats"}) +
+           CrLf({"a", "", "", "", "", "", "", "", "", "", "", "", "", "", "o"}) +
            CrLf({" @DataEnd now"}),
        ReadOutcome::kComplete, 4, "begin 4; stats a|o; "},
       {"no number reads as player 0", CrLf({"@DATABEGIN", "@DATAEND"}), ReadOutcome::kComplete, 0,
@@ -113,8 +115,8 @@ TEST(ReadDatafile, GrammarTable) {
        ReadOutcome::kEndsInMail, 1, "begin 1; mail{; mail a; "},
       {"ends inside a section", CrLf({"@DATABEGIN 1", "@FLOWERSTART", "rose"}),
        ReadOutcome::kEndsInSection, 1, "begin 1; @FLOWERSTART{; line rose; "},
-      {"Ctrl-Z ends the file", "@DATABEGIN 1\r\n\x1a@DATAEND\r\n",
-       ReadOutcome::kEndsBeforeDataEnd, 1, "begin 1; "},
+      {"Ctrl-Z ends the file", "@DATABEGIN 1\r\n\x1a@DATAEND\r\n", ReadOutcome::kEndsBeforeDataEnd,
+       1, "begin 1; "},
       {"last line without a line end", "@DATABEGIN 1\r\n@DATAEND", ReadOutcome::kComplete, 1,
        "begin 1; "},
       {"CR-only line ends", "@DATABEGIN 5\r@LOGSTART\rn\r@LOGEND\r@DATAEND\r",

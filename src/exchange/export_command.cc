@@ -25,8 +25,8 @@ class DatafileWriter {
 
   // Each returns false when a host file could not be read to its end.
   bool WriteMail();
-  bool WriteBoardBlock(std::string_view board, const std::string& mark1,
-                       const std::string& mark2, Section section);
+  bool WriteBoardBlock(std::string_view board, const std::string& mark1, const std::string& mark2,
+                       Section section);
   bool WriteNewsBlock();
   bool WriteGardenBlock();
   bool WriteDirtBlock();
@@ -162,13 +162,12 @@ std::optional<std::string> ExportDatafile(ExchangeSession& session) {
 
   DatafileWriter writer(session, out);
   const HighWaterMarks& marks = session.marks;
-  const bool read = writer.WriteMail() &&
-                    writer.WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2,
-                                           Section::kBar) &&
-                    writer.WriteNewsBlock() &&
-                    writer.WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2,
-                                           Section::kDarkBar) &&
-                    writer.WriteGardenBlock() && writer.WriteDirtBlock();
+  const bool read =
+      writer.WriteMail() &&
+      writer.WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2, Section::kBar) &&
+      writer.WriteNewsBlock() &&
+      writer.WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2, Section::kDarkBar) &&
+      writer.WriteGardenBlock() && writer.WriteDirtBlock();
   if (!read) return "`@Error reading " + writer.UnreadFile() + "!";
   out.WriteLine(kDataEnd);
   if (!out.Flush() || !file->Commit()) return "`@Error writing TKDATA.OUT!";

@@ -1,5 +1,4 @@
 #include "exchange/export_command.h"
-
 #include "exchange/marks.h"
 #include "exchange_fixture.h"
 
@@ -85,12 +84,18 @@ TEST_F(ExportTest, GardenCases) {
       {"marks at the end: nothing new", {"a", "b", "c"}, "b", "c", {}},
       {"lines after the marks", {"a", "b", "c", "d"}, "a", "b", {"c", "d"}},
       {"empty first mark and line 1", {"a", "b", "c"}, "", "a", {"b", "c"}},
-      {"first place from the top wins", {"x", "y", "z", "x", "y", "w"}, "x", "y",
+      {"first place from the top wins",
+       {"x", "y", "z", "x", "y", "w"},
+       "x",
+       "y",
        {"z", "x", "y", "w"}},
       {"both marks empty, no empty lines", {"a", "b"}, "", "", {}},
       {"both marks empty, empty line 1", {"", "b"}, "", "", {"b"}},
       {"marks gone", {"a", "b"}, "q", "r", {}},
-      {"copied lines are not cut to 80", {"a", std::string(200, 'g')}, "", "a",
+      {"copied lines are not cut to 80",
+       {"a", std::string(200, 'g')},
+       "",
+       "a",
        {std::string(200, 'g')}},
   };
   for (const auto& c : kCases) {
@@ -99,8 +104,7 @@ TEST_F(ExportTest, GardenCases) {
     session.marks.gardenMark1 = c.mark1;
     session.marks.gardenMark2 = c.mark2;
     session.marks.barMark1 = "none";
-    const Lines expected =
-        c.block.empty() ? Lines{} : Block("@FLOWERSTART", c.block, "@FLOWEREND");
+    const Lines expected = c.block.empty() ? Lines{} : Block("@FLOWERSTART", c.block, "@FLOWEREND");
     EXPECT_EQ(Blocks(), expected) << c.name;
   }
 }
@@ -149,10 +153,10 @@ TEST_F(ExportTest, MailForEveryOtherPlayerIsCarriedThenDeleted) {
   world.WriteHost("mail5.dat", CrLf({"locked"}));
   testing::MakeReadOnly(world.Host("mail5.dat"));
   world.WriteHost("mail9.dat", "last\r\n");
-  EXPECT_EQ(Blocks(), Concat(Concat(Block("@MAILBEGIN 0", {"`2to zero", std::string(255, 'm')},
-                                          "@MAILEND"),
-                                    Block("@MAILBEGIN 3", {}, "@MAILEND")),
-                             Block("@MAILBEGIN 9", {"last"}, "@MAILEND")));
+  EXPECT_EQ(Blocks(),
+            Concat(Concat(Block("@MAILBEGIN 0", {"`2to zero", std::string(255, 'm')}, "@MAILEND"),
+                          Block("@MAILBEGIN 3", {}, "@MAILEND")),
+                   Block("@MAILBEGIN 9", {"last"}, "@MAILEND")));
   EXPECT_FALSE(testing::PathExists(world.Host("MAIL0.DAT")));
   EXPECT_FALSE(testing::PathExists(world.Host("mail3.dat")));
   EXPECT_FALSE(testing::PathExists(world.Host("mail9.dat")));
@@ -173,12 +177,12 @@ TEST_F(ExportTest, MarksAreTakenAndSavedAfterTheExport) {
 TEST_F(ExportTest, CommandShowsProgressAndTheResult) {
   console.AddKeys(" ");
   ExportCommand(session);
-  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Done\n\nExport complete: TKDATA.OUT\n");
+  EXPECT_EQ(console.Screen(),
+            "\n\nExporting player 2's data...Done\n\nExport complete: TKDATA.OUT\n");
   const std::string text = world.ReadWork("tkdata.out");
-  EXPECT_TRUE(text.starts_with(CrLf({"     Tavik Datafile", "     --------------",
-                                     "(*-  Name: TKDATA.2", "(*-  Time: 01:07pm",
-                                     "(*-  Date: 07/03/2026", "", "@DATABEGIN 2", "@STATS",
-                                     "Hero"})));
+  EXPECT_TRUE(text.starts_with(
+      CrLf({"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.2",
+            "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 2", "@STATS", "Hero"})));
 }
 
 TEST_F(ExportTest, AnExistingDatafileIsReplacedOnlyOnYes) {
@@ -192,8 +196,9 @@ TEST_F(ExportTest, AnExistingDatafileIsReplacedOnlyOnYes) {
   EXPECT_EQ(world.ReadWork("TKDATA.OUT"), "unsent");
   console = testing::ScriptedConsole("y ");
   ExportCommand(session);
-  EXPECT_TRUE(console.Screen().ends_with("Overwrite?\n\nExporting player 2's data...Done\n\n"
-                                         "Export complete: TKDATA.OUT\n"));
+  EXPECT_TRUE(
+      console.Screen().ends_with("Overwrite?\n\nExporting player 2's data...Done\n\n"
+                                 "Export complete: TKDATA.OUT\n"));
   EXPECT_TRUE(world.ReadWork("TKDATA.OUT").starts_with("     Tavik Datafile"));
 }
 
@@ -202,12 +207,14 @@ TEST_F(ExportTest, PlayerFileProblemsStopTheExportBeforeAnythingIsWritten) {
   world.WriteHost("PLAYER.DAT", testing::RecordBytes(testing::MakeCharacter("One")));
   console.AddKeys(" ");
   ExportCommand(session);
-  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\n"
-                              "Your PLAYER.DAT has not been converted for Tavik!\n");
+  EXPECT_EQ(console.Screen(),
+            "\n\nExporting player 2's data...Error\n\n"
+            "Your PLAYER.DAT has not been converted for Tavik!\n");
   std::remove(world.Host("PLAYER.DAT").c_str());
   console = testing::ScriptedConsole(" ");
   ExportCommand(session);
-  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\nError opening PLAYER.DAT!\n");
+  EXPECT_EQ(console.Screen(),
+            "\n\nExporting player 2's data...Error\n\nError opening PLAYER.DAT!\n");
   EXPECT_FALSE(testing::PathExists(world.Work("tkdata.out")));
   EXPECT_EQ(world.ReadHost("mail1.dat"), "kept\r\n");
 }
@@ -219,7 +226,8 @@ TEST_F(ExportTest, UnwritableDatafileKeepsEveryMailFileAndTakesNoMark) {
   testing::MakeReadOnly(world.Work("tkdata.out"));
   console.AddKeys(" ");
   ExportCommand(session);
-  EXPECT_EQ(console.Screen(), "\n\nExporting player 2's data...Error\n\nError writing TKDATA.OUT!\n");
+  EXPECT_EQ(console.Screen(),
+            "\n\nExporting player 2's data...Error\n\nError writing TKDATA.OUT!\n");
   EXPECT_EQ(world.ReadHost("mail1.dat"), "precious\r\n");
   EXPECT_EQ(session.marks, HighWaterMarks{});
   EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat")));
@@ -240,7 +248,8 @@ TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
     ++injected;
     const std::string out = world.ReadWork("tkdata.out");
     const bool whole = out.ends_with("@DATAEND\r\n");
-    for (const auto& [mail, line] : {std::pair{"mail1.dat", "one"}, std::pair{"mail7.dat", "seven"}}) {
+    for (const auto& [mail, line] :
+         {std::pair{"mail1.dat", "one"}, std::pair{"mail7.dat", "seven"}}) {
       const bool kept = world.ReadHost(mail) != "<missing>";
       const bool carried = whole && out.find(std::string(line) + "\r\n") != std::string::npos;
       EXPECT_TRUE(kept || carried) << mail << " lost at operation " << n;

@@ -1,5 +1,4 @@
 #include "exchange/import_command.h"
-
 #include "exchange_fixture.h"
 
 namespace tavik {
@@ -16,21 +15,36 @@ const std::string kAward = "`.  `2You receive`0 150`2 experience!";
 const std::string kDeath = "`4Grim `2has killed you!";
 
 Lines StatsBlock(std::string_view name) {
-  return {"@STATS", std::string(name), "a knight errant", "1 2", "sword", "armour", "3 4", "5 6",
-          "7 8",    "9 10",            "11 12",           "13 14", "15 16", "17 18", "19 20", "21"};
+  return {"@STATS",
+          std::string(name),
+          "a knight errant",
+          "1 2",
+          "sword",
+          "armour",
+          "3 4",
+          "5 6",
+          "7 8",
+          "9 10",
+          "11 12",
+          "13 14",
+          "15 16",
+          "17 18",
+          "19 20",
+          "21"};
 }
 
 // A datafile from player 5 with a part of every kind; player 2 imports it.
 Lines FullDatafile() {
-  return Concat(Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
-                             "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
-                       StatsBlock("Visitor")),
-                Lines{"@MAILBEGIN 1", "for one", "@MAILEND", "@MAILBEGIN 2", kAttack, kKill,
-                      kAward, "`2Regards", "@MAILEND", "@MAILBEGIN 3", "for three", "@MAILEND",
-                      "@BARSTART", "bar1", "bar2", "@BAREND", "@LOGSTART", "news line",
-                      "@LOGEND", "@DARKSTART", "dark1", "dark2", "@DARKEND", "@FLOWERSTART",
-                      "rose", "@FLOWEREND", "@DIRTSTART", "dirt1", "dirt2", "dirt3", "@DIRTEND",
-                      "@DATAEND"});
+  return Concat(
+      Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
+                   "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
+             StatsBlock("Visitor")),
+      Lines{"@MAILBEGIN 1", "for one",    "@MAILEND",   "@MAILBEGIN 2", kAttack,     kKill,
+            kAward,         "`2Regards",  "@MAILEND",   "@MAILBEGIN 3", "for three", "@MAILEND",
+            "@BARSTART",    "bar1",       "bar2",       "@BAREND",      "@LOGSTART", "news line",
+            "@LOGEND",      "@DARKSTART", "dark1",      "dark2",        "@DARKEND",  "@FLOWERSTART",
+            "rose",         "@FLOWEREND", "@DIRTSTART", "dirt1",        "dirt2",     "dirt3",
+            "@DIRTEND",     "@DATAEND"});
 }
 
 class ImportTest : public testing::ExchangeFixture {
@@ -86,9 +100,8 @@ TEST_F(ImportTest, AppliesEverySectionAndWritesTheSendersRecord) {
 }
 
 TEST_F(ImportTest, DeathPenaltyComesAfterTheAward) {
-  world.WriteWork("TKDATA.5",
-                  CrLf({"@DATABEGIN 5", "@MAILBEGIN 2", kAttack, kKill, kAward, kAttack, kDeath,
-                        "@MAILEND", "@DATAEND"}));
+  world.WriteWork("TKDATA.5", CrLf({"@DATABEGIN 5", "@MAILBEGIN 2", kAttack, kKill, kAward, kAttack,
+                                    kDeath, "@MAILEND", "@DATAEND"}));
   Import("TKDATA.5");
   EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 225);  // (100 + 150) - 25
   EXPECT_EQ(Record(2).GetNumber(109, FieldType::kInt32), 0);
@@ -105,22 +118,30 @@ TEST_F(ImportTest, EveryRefusalLeavesEveryFileAsItWas) {
       {"sender -1", {"@DATABEGIN -1", "@DATAEND"}, "The datafile has no @DATABEGIN line."},
       {"sender 10", {"@DATABEGIN 10", "@DATAEND"}, "The sender's player number is not 0 to 9."},
       {"sender x reads as 0 and is accepted", {"@DATABEGIN x", "@DATAEND"}, ""},
-      {"sender 65538", {"@DATABEGIN 65538", "@DATAEND"}, "The sender's player number is not 0 to 9."},
+      {"sender 65538",
+       {"@DATABEGIN 65538", "@DATAEND"},
+       "The sender's player number is not 0 to 9."},
       {"own datafile", {"@DATABEGIN 2", "@DATAEND"}, "This is your own datafile."},
-      {"ends in stats", {"@DATABEGIN 5", "@STATS", "a"}, "The datafile ends inside its @STATS section."},
-      {"stats out of range", Concat(Concat({"@DATABEGIN 5"}, Lines(stats.begin(), stats.end() - 5)),
-                                    {"40000 0", "0 0", "0 0", "0 0", "0"}),
+      {"ends in stats",
+       {"@DATABEGIN 5", "@STATS", "a"},
+       "The datafile ends inside its @STATS section."},
+      {"stats out of range",
+       Concat(Concat({"@DATABEGIN 5"}, Lines(stats.begin(), stats.end() - 5)),
+              {"40000 0", "0 0", "0 0", "0 0", "0"}),
        "The number on @STATS line 11 is out of range."},
       {"out of range comes before a later cut",
        Concat(Concat({"@DATABEGIN 5"}, Lines(stats.begin(), stats.end() - 1)), {"32768"}),
        "The number on @STATS line 15 is out of range."},
-      {"ends in own mail", {"@DATABEGIN 5", "@MAILBEGIN 2", "hi"}, "The datafile ends before @MAILEND."},
+      {"ends in own mail",
+       {"@DATABEGIN 5", "@MAILBEGIN 2", "hi"},
+       "The datafile ends before @MAILEND."},
       {"ends in bar", {"@DATABEGIN 5", "@BARSTART", "x"}, "The datafile ends before @BAREND."},
       {"ends in news", {"@DATABEGIN 5", "@LOGSTART"}, "The datafile ends before @LOGEND."},
       {"ends in dark bar", {"@DATABEGIN 5", "@DARKSTART"}, "The datafile ends before @DARKEND."},
       {"ends in garden", {"@DATABEGIN 5", "@FLOWERSTART"}, "The datafile ends before @FLOWEREND."},
       {"ends in dirt", {"@DATABEGIN 5", "@DIRTSTART"}, "The datafile ends before @DIRTEND."},
-      {"no @DATAEND", {"@DATABEGIN 5", "@MAILBEGIN 3", "x", "@MAILEND"},
+      {"no @DATAEND",
+       {"@DATABEGIN 5", "@MAILBEGIN 3", "x", "@MAILEND"},
        "The datafile ends before @DATAEND."},
   };
   for (const auto& c : kCases) {
@@ -133,7 +154,8 @@ TEST_F(ImportTest, EveryRefusalLeavesEveryFileAsItWas) {
     }
     EXPECT_TRUE(screen.ends_with("Reading datafile...Done\n\nThis file cannot be processed.\n" +
                                  c.reason + "\n"))
-        << c.name << "\n" << screen;
+        << c.name << "\n"
+        << screen;
     EXPECT_EQ(testing::Snapshot(world.Work("")), before) << c.name;
   }
 }
@@ -142,18 +164,21 @@ TEST_F(ImportTest, UnconvertedPlayerFileAppliesNothing) {
   world.WriteHost("PLAYER.DAT", testing::RecordBytes(testing::MakeCharacter("Hero")));
   world.WriteWork("tkdata.5", CrLf(FullDatafile()));
   const auto before = testing::Snapshot(world.Work(""));
-  EXPECT_TRUE(Import("tkdata.5").ends_with("Reading datafile...Done\nImporting player 5's info...Error\n\n"
-                                           "Your PLAYER.DAT has not been converted for Tavik!\n"));
+  EXPECT_TRUE(Import("tkdata.5")
+                  .ends_with("Reading datafile...Done\nImporting player 5's info...Error\n\n"
+                             "Your PLAYER.DAT has not been converted for Tavik!\n"));
   EXPECT_EQ(testing::Snapshot(world.Work("")), before);
   EXPECT_EQ(session.peerSlots[5].fields[0].text, "X") << "no slot filled";
   std::remove(world.Host("PLAYER.DAT").c_str());
-  EXPECT_TRUE(Import("tkdata.5").ends_with("Importing player 5's info...Error\n\nError opening PLAYER.DAT!\n"));
+  EXPECT_TRUE(Import("tkdata.5")
+                  .ends_with("Importing player 5's info...Error\n\nError opening PLAYER.DAT!\n"));
 }
 
 TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
   testing::MakeReadOnly(world.Host("lognow.txt"));
   world.WriteWork("tkdata.5", CrLf(FullDatafile()));
-  EXPECT_TRUE(Import("tkdata.5").ends_with("Reading datafile...Error\n\nError writing LOGNOW.TXT!\n"));
+  EXPECT_TRUE(
+      Import("tkdata.5").ends_with("Reading datafile...Error\n\nError writing LOGNOW.TXT!\n"));
   EXPECT_TRUE(testing::PathExists(world.Work("tkdata.5")));
   EXPECT_EQ(Record(5).GetText(0, 20), "Other5") << "no sender record";
   EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 100) << "no battle outcome";
@@ -168,8 +193,9 @@ TEST_F(ImportTest, ListsDatafilesOfAnyCaseSorted) {
   world.WriteWork("notes.txt", "");
   testing::MakeDirectory(world.Work("tkdata.dir"));
   const std::string screen = Import("", "");
-  EXPECT_EQ(screen, "\n\nPlayer Datafiles\n----------------\nTKDATA.OUT\ntkdata\ntkdata.3\n\n"
-                    "Enter filename: \n");
+  EXPECT_EQ(screen,
+            "\n\nPlayer Datafiles\n----------------\nTKDATA.OUT\ntkdata\ntkdata.3\n\n"
+            "Enter filename: \n");
 }
 
 TEST_F(ImportTest, MissingFileAndEmptyEntry) {
@@ -196,8 +222,9 @@ TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
   EXPECT_EQ(ledger.size(), 2 + 64 + 19 + 2);
 
   world.WriteWork("tkdata.5", datafile);
-  EXPECT_TRUE(Import("tkdata.5").ends_with(
-      "This file cannot be processed.\nThis datafile was imported before.\n"));
+  EXPECT_TRUE(
+      Import("tkdata.5")
+          .ends_with("This file cannot be processed.\nThis datafile was imported before.\n"));
   auto expected = after;
   expected[world.Work("tkdata.5")] = datafile;
   EXPECT_EQ(testing::Snapshot(world.Work("")), expected);
@@ -223,9 +250,10 @@ TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
   world.WriteWork("taviki.dat", "");
   testing::MakeReadOnly(world.Work("taviki.dat"));
   world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
-  EXPECT_TRUE(Import("tkdata.5").ends_with("Importing player 5's info...Done\n"
-                                           "Error writing TAVIKI.DAT!\nDeleting datafile...Done\n\n"
-                                           "Import complete: TKDATA.5\n"));
+  EXPECT_TRUE(Import("tkdata.5")
+                  .ends_with("Importing player 5's info...Done\n"
+                             "Error writing TAVIKI.DAT!\nDeleting datafile...Done\n\n"
+                             "Import complete: TKDATA.5\n"));
 }
 
 TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {

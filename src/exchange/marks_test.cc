@@ -16,14 +16,16 @@ TEST_F(MarksTest, TakesTheTwoLinesOfEachSharedFile) {
   world.WriteHost("garden.txt", CrLf({"rose", "tulip", "lily"}));
   world.WriteHost("dirt.txt", CrLf({"d1", "d2", "d3", "d4"}));
   TakeMarks(session);
-  EXPECT_EQ(session.marks, (HighWaterMarks{"bar17", "bar18", "dark17", "", "tulip", "lily", "d1",
-                                           "d3"}));
+  EXPECT_EQ(session.marks,
+            (HighWaterMarks{"bar17", "bar18", "dark17", "", "tulip", "lily", "d1", "d3"}));
 }
 
 TEST_F(MarksTest, ShortAndMissingFilesGiveEmptyMarks) {
   world.WriteHost("bar.txt", CrLf(BoardOf("bar", 16)));
   world.WriteHost("garden.txt", "only\r\n");
-  world.WriteHost("dirt.txt", "one\r\n\x1a" "two\r\nthree\r\n");
+  world.WriteHost("dirt.txt",
+                  "one\r\n\x1a"
+                  "two\r\nthree\r\n");
   session.marks.darkMark1 = "stale";
   TakeMarks(session);
   EXPECT_EQ(session.marks, (HighWaterMarks{"", "", "", "", "", "only", "one", ""}));

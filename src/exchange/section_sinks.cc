@@ -53,8 +53,7 @@ std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::strin
 std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, std::string_view name) {
   BoardLines board;
   if (!ReadBoardLines(session, name, board)) {
-    const bool seeded =
-        name == kBarFile ? SeedBar(session, board) : SeedDarkBar(session, board);
+    const bool seeded = name == kBarFile ? SeedBar(session, board) : SeedDarkBar(session, board);
     if (!seeded) return nullptr;
   }
   return std::make_unique<BoardSink>(session, name, std::move(board));

@@ -38,8 +38,9 @@ bool AwardBattle(HostSession& session, std::int32_t sum, std::int32_t count) {
 
 bool ApplyDeathPenalty(HostSession& session) {
   return ChangeOwnRecord(session, [](PlayerRecord& record) {
-    record.SetNumber(kExperienceOffset, FieldType::kInt32,
-                     ExperienceAfterPenalty(record.GetNumber(kExperienceOffset, FieldType::kInt32)));
+    record.SetNumber(
+        kExperienceOffset, FieldType::kInt32,
+        ExperienceAfterPenalty(record.GetNumber(kExperienceOffset, FieldType::kInt32)));
     record.SetNumber(kPenaltyInt32Offset, FieldType::kInt32, 0);
     record.SetNumber(kPenaltyInt16Offset, FieldType::kInt16, 0);
     record.SetNumber(kPenaltyInt8Offset, FieldType::kInt8, 0);

@@ -17,9 +17,19 @@ TEST(ExperienceAfterPenalty, RoundsATenthHalfAwayFromZeroAndKeepsAtLeastOne) {
   const struct {
     std::int32_t before;
     std::int32_t after;
-  } kCases[] = {{INT32_MIN, 1}, {-5, 1}, {0, 1},    {1, 1},     {4, 4},
-                {5, 4},         {9, 8},  {10, 9},   {15, 13},   {25, 22},
-                {100, 90},      {105, 94}, {INT32_MAX, 1932735282}};
+  } kCases[] = {{INT32_MIN, 1},
+                {-5, 1},
+                {0, 1},
+                {1, 1},
+                {4, 4},
+                {5, 4},
+                {9, 8},
+                {10, 9},
+                {15, 13},
+                {25, 22},
+                {100, 90},
+                {105, 94},
+                {INT32_MAX, 1932735282}};
   for (const auto& c : kCases) EXPECT_EQ(ExperienceAfterPenalty(c.before), c.after) << c.before;
 }
 

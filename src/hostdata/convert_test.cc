@@ -90,18 +90,22 @@ TEST_F(ConvertTest, RefusesEveryOtherFileAndChangesNothing) {
     std::optional<std::string> file;
     std::string_view message;
   } kCases[] = {
-      {std::nullopt, "PLAYER.DAT not found!\nYou must start KEZA and create a new character first.\n"},
+      {std::nullopt,
+       "PLAYER.DAT not found!\nYou must start KEZA and create a new character first.\n"},
       {"", "PLAYER.DAT not found!\nYou must start KEZA and create a new character first.\n"},
-      {one.substr(0, 200), "PLAYER.DAT not found!\nYou must start KEZA and create a new character first.\n"},
-      {one + one, "PLAYER.DAT has too many records!\nYou must reset KEZA and create a new character first.\n"},
-      {std::string(10 * kRecordSize, 'r'), "PLAYER.DAT has too many records!\nYou must reset KEZA and create a new character first.\n"},
+      {one.substr(0, 200),
+       "PLAYER.DAT not found!\nYou must start KEZA and create a new character first.\n"},
+      {one + one,
+       "PLAYER.DAT has too many records!\nYou must reset KEZA and create a new character first.\n"},
+      {std::string(10 * kRecordSize, 'r'),
+       "PLAYER.DAT has too many records!\nYou must reset KEZA and create a new character first.\n"},
   };
   for (const auto& c : kCases) {
     std::remove(world.Host("PLAYER.DAT").c_str());
     if (c.file) world.WriteHost("PLAYER.DAT", *c.file);
     console = testing::ScriptedConsole();
-    EXPECT_EQ(Run(0), "\n\nAre you sure you wish to convert your PLAYER.DAT?\n\n" +
-                          std::string(c.message));
+    EXPECT_EQ(Run(0),
+              "\n\nAre you sure you wish to convert your PLAYER.DAT?\n\n" + std::string(c.message));
     EXPECT_EQ(console.KeysLeft(), 0u) << "one key wait";
     EXPECT_EQ(world.ReadHost("PLAYER.DAT"), c.file ? *c.file : "<missing>");
   }
@@ -136,7 +140,8 @@ TEST_F(ConvertTest, AFailedWriteNeverLosesTheOwnCharacter) {
     }
     ++failures;
     const bool old = after == one;
-    const bool converted = after.size() == 10 * kRecordSize && RecordAt(after, 4) == RecordAt(one, 0);
+    const bool converted =
+        after.size() == 10 * kRecordSize && RecordAt(after, 4) == RecordAt(one, 0);
     EXPECT_TRUE(old || converted) << "failure at operation " << n;
     if (old) {
       const std::string& screen = console.Screen();

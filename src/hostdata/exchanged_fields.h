@@ -14,7 +14,7 @@
 namespace tavik {
 
 // Record fields that Tavik changes by name besides carrying them.
-inline constexpr std::size_t kDayStampOffset = 129;   // uint16, set to GameDay
+inline constexpr std::size_t kDayStampOffset = 129;    // uint16, set to GameDay
 inline constexpr std::size_t kExperienceOffset = 158;  // int32
 inline constexpr std::size_t kKillCountOffset = 227;   // int16
 // Set to 0 by the death penalty.

@@ -35,13 +35,13 @@ TEST(CopySlotToRecord, PlaceholdersLandAtTheirOffsetsAndNothingElseChanges) {
     FieldType type;
     std::int32_t value;
   } kNumbers[] = {
-      {72, FieldType::kInt16, 0},   {78, FieldType::kInt16, 0},   {80, FieldType::kInt16, 0},
-      {109, FieldType::kInt32, 0},  {113, FieldType::kInt32, 0},  {117, FieldType::kInt16, 0},
-      {119, FieldType::kInt16, 0},  {121, FieldType::kInt16, 0},  {127, FieldType::kInt16, 0},
+      {72, FieldType::kInt16, 0},    {78, FieldType::kInt16, 0},  {80, FieldType::kInt16, 0},
+      {109, FieldType::kInt32, 0},   {113, FieldType::kInt32, 0}, {117, FieldType::kInt16, 0},
+      {119, FieldType::kInt16, 0},   {121, FieldType::kInt16, 0}, {127, FieldType::kInt16, 0},
       {129, FieldType::kUint16, 77}, {152, FieldType::kInt16, 0}, {154, FieldType::kInt8, 0},
-      {155, FieldType::kInt8, 0},   {156, FieldType::kInt16, 1},  {158, FieldType::kInt32, 0},
-      {162, FieldType::kInt8, 0},   {166, FieldType::kInt16, 0},  {179, FieldType::kInt8, 0},
-      {210, FieldType::kInt16, 0},  {212, FieldType::kInt16, 0},  {221, FieldType::kInt16, -1},
+      {155, FieldType::kInt8, 0},    {156, FieldType::kInt16, 1}, {158, FieldType::kInt32, 0},
+      {162, FieldType::kInt8, 0},    {166, FieldType::kInt16, 0}, {179, FieldType::kInt8, 0},
+      {210, FieldType::kInt16, 0},   {212, FieldType::kInt16, 0}, {221, FieldType::kInt16, -1},
       {227, FieldType::kInt16, 0},
   };
   std::set<std::size_t> written;

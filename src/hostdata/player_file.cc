@@ -15,8 +15,8 @@ std::unique_ptr<PlayerFile> PlayerFile::Open(FileSystem& files, const std::strin
 bool PlayerFile::Read(std::uint64_t n, PlayerRecord& record) {
   if (n >= recordCount_) return false;
   PlayerRecord read;
-  const auto got = file_->ReadAt(n * kRecordSize, std::span<char>(
-      reinterpret_cast<char*>(read.bytes.data()), kRecordSize));
+  const auto got = file_->ReadAt(
+      n * kRecordSize, std::span<char>(reinterpret_cast<char*>(read.bytes.data()), kRecordSize));
   if (!got || *got != kRecordSize) return false;
   record = read;
   return true;

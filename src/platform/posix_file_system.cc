@@ -124,7 +124,9 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   bool Truncate(std::uint64_t size) override {
     return Retry([&] { return ::ftruncate(fd_.get(), static_cast<off_t>(size)); }) == 0;
   }
-  bool Sync() override { return Retry([&] { return ::fsync(fd_.get()); }) == 0; }
+  bool Sync() override {
+    return Retry([&] { return ::fsync(fd_.get()); }) == 0;
+  }
 
  private:
   FileDescriptor fd_;

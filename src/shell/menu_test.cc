@@ -37,15 +37,18 @@ TEST_F(MenuTest, DrawsTheMenuInItsColours) {
 
 TEST_F(MenuTest, WithoutANumberTheMenuAsksForOne) {
   RunSession("");
-  EXPECT_TRUE(console.Screen().ends_with("[Q]uit\n\nPlease set your player number.\nYour command: "));
-  EXPECT_EQ(console.Runs()[console.Runs().size() - 4], (ColouredRun{"Please set your player number.", 14, 0}));
+  EXPECT_TRUE(
+      console.Screen().ends_with("[Q]uit\n\nPlease set your player number.\nYour command: "));
+  EXPECT_EQ(console.Runs()[console.Runs().size() - 4],
+            (ColouredRun{"Please set your player number.", 14, 0}));
 }
 
 TEST_F(MenuTest, GuardsComeInOrder) {
   for (const char key : {'c', 'I', 'e'}) {
     RunSession(std::string(1, key) + " ");
-    EXPECT_TRUE(console.Transcript().find("Your command: \n\nYou must set your player number first!\n\f") !=
-                std::string::npos)
+    EXPECT_TRUE(
+        console.Transcript().find("Your command: \n\nYou must set your player number first!\n\f") !=
+        std::string::npos)
         << key;
   }
   WriteSettings("3", "NONE");

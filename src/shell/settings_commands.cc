@@ -60,8 +60,8 @@ void SetHostDir(Session& session) {
     WriteColourLine(console, "`%KEZA directory is now " + session.hostDir);
   } else {
     console.LineEnd();
-    WriteColourLine(console, "`%" + candidate +
-                                 "KEZA.DAT not found!  This may not be a KEZA directory.");
+    WriteColourLine(console,
+                    "`%" + candidate + "KEZA.DAT not found!  This may not be a KEZA directory.");
   }
   WaitForKey(console);
 }

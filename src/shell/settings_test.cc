@@ -38,8 +38,9 @@ TEST_F(SettingsCommandsTest, ChangingANumberAsksFirst) {
 
 TEST_F(SettingsCommandsTest, WrongKeyIsEchoedAndRefused) {
   RunSession("sx ");
-  EXPECT_NE(console.Transcript().find("Enter new player number: X\n\nValid player numbers are 0 to 9.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      console.Transcript().find("Enter new player number: X\n\nValid player numbers are 0 to 9.\n"),
+      std::string::npos);
   EXPECT_EQ(world.ReadWork("tavik.dat"), "-1\r\nNONE\r\n");
 }
 
@@ -48,9 +49,11 @@ TEST_F(SettingsCommandsTest, SetHostDirAddsTheSlashAndKeepsTheCase) {
   testing::WriteFile(world.Work("Game Dir/KEZA.DAT"), "");
   RunSession("k" + world.Work("Game Dir") + "\r ");
   EXPECT_EQ(world.ReadWork("tavik.dat"), "-1\r\n" + world.Work("Game Dir/") + "\r\n");
-  EXPECT_NE(console.Transcript().find("\n\nKEZA directory is now " + world.Work("Game Dir/") + "\n"),
+  EXPECT_NE(
+      console.Transcript().find("\n\nKEZA directory is now " + world.Work("Game Dir/") + "\n"),
+      std::string::npos);
+  EXPECT_NE(console.Transcript().find("Using " + world.Work("Game Dir/") + "\n"),
             std::string::npos);
-  EXPECT_NE(console.Transcript().find("Using " + world.Work("Game Dir/") + "\n"), std::string::npos);
   EXPECT_EQ(last.gameDay, 0) << "setting a directory reads no TIME.DAT";
 }
 

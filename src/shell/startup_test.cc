@@ -21,9 +21,9 @@ TEST_F(StartupTest, ReadsTheSettingsLines) {
     std::string content;
     std::int16_t ownNumber;
   } kCases[] = {
-      {" 5\r\nNONE\r\n", 5},   {"5 \r\nNONE\r\n", 0},     {"42\r\nNONE\r\n", 42},
-      {"x\r\nNONE\r\n", 0},    {"-32768\r\nNONE\r\n", -32768},
-      {"40000\r\nNONE\r\n", -1},  // outside 16 bits: no number set
+      {" 5\r\nNONE\r\n", 5},          {"5 \r\nNONE\r\n", 0},
+      {"42\r\nNONE\r\n", 42},         {"x\r\nNONE\r\n", 0},
+      {"-32768\r\nNONE\r\n", -32768}, {"40000\r\nNONE\r\n", -1},  // outside 16 bits: no number set
   };
   for (const auto& c : kCases) {
     world.WriteWork("tavik.dat", c.content);
@@ -71,8 +71,8 @@ TEST_F(StartupTest, LoadsMarksWhenTheMarksFileExists) {
 
 TEST_F(StartupTest, GameDayOutside16BitsIsZero) {
   WriteSettings("3", world.hostDir());
-  for (const auto& [text, day] : {std::pair{"-5", -5}, std::pair{"32768", 0},
-                                  std::pair{"day", 0}, std::pair{"$10", 16}}) {
+  for (const auto& [text, day] :
+       {std::pair{"-5", -5}, std::pair{"32768", 0}, std::pair{"day", 0}, std::pair{"$10", 16}}) {
     world.WriteHost("time.dat", std::string(text) + "\r\n");
     RunSession("");
     EXPECT_EQ(last.gameDay, day) << text;

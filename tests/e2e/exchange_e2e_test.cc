@@ -63,9 +63,9 @@ TEST(ExchangeEndToEnd, ConvertBuildsTheTenRecordsByteForByte) {
     if (k != 4) CopySlotToRecord(placeholder, 31, expected);
     EXPECT_EQ(RecordAt(bytes, k), expected) << k;
   }
-  EXPECT_NE(ReadScreen(run.output).transcript.find(
-                "Reading your character...Done\nCreating new PLAYER.DAT...Done\n\n"
-                "Your KEZA game is now setup for a Tavik game.\n"),
+  EXPECT_NE(ReadScreen(run.output)
+                .transcript.find("Reading your character...Done\nCreating new PLAYER.DAT...Done\n\n"
+                                 "Your KEZA game is now setup for a Tavik game.\n"),
             std::string::npos);
 }
 
@@ -75,43 +75,73 @@ TEST(ExchangeEndToEnd, ExportWritesTheWholeDatafile) {
   ASSERT_EQ(RunTavik(world.Work(""), "cy q").exitCode, 0);  // marks taken at start-up
   // News of the day, a new bar entry, a new flower, new dirt, mail for 3.
   world.WriteHost("LOGNOW.TXT", CrLf({"`%News", "----", "", "Today:", "Brenna won a duel"}));
-  world.WriteHost("BAR.TXT", CrLf(Concat(Drop(BoardOf("Brenna bar "), 2),
-                                         {"`2Brenna says:", "hello all"})));
+  world.WriteHost("BAR.TXT",
+                  CrLf(Concat(Drop(BoardOf("Brenna bar "), 2), {"`2Brenna says:", "hello all"})));
   world.WriteHost("GARDEN.TXT", CrLf({"a rose", "a lily", "a daisy"}));
   world.WriteHost("DIRT.TXT", CrLf({"new dirt", "", "more"}));
   world.WriteHost("MAIL3.DAT", CrLf({"`0Greetings, three"}));
   const ProgramRun run = RunTavik(world.Work(""), "e q");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(ReadScreen(run.output).transcript.find(
-                "Exporting player 1's data...Done\n\nExport complete: TKDATA.OUT\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadScreen(run.output)
+          .transcript.find("Exporting player 1's data...Done\n\nExport complete: TKDATA.OUT\n"),
+      std::string::npos);
 
   const Lines lines = SplitLines(world.ReadWork("tkdata.out"));
   ASSERT_GT(lines.size(), 23u);
-  EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\(\*-  Time: (0[1-9]|1[0-2]):[0-5][0-9][ap]m)")))
+  EXPECT_TRUE(
+      std::regex_match(lines[3], std::regex(R"(\(\*-  Time: (0[1-9]|1[0-2]):[0-5][0-9][ap]m)")))
       << lines[3];
-  EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\(\*-  Date: [01][0-9]/[0-3][0-9]/[0-9]{4})")))
+  EXPECT_TRUE(
+      std::regex_match(lines[4], std::regex(R"(\(\*-  Date: [01][0-9]/[0-3][0-9]/[0-9]{4})")))
       << lines[4];
   const PlayerRecord own = MakeCharacter("Brenna", 500);
   const auto n = [&](std::size_t offset, FieldType type) {
     return std::to_string(own.GetNumber(offset, type));
   };
   using FT = FieldType;
-  const Lines expected = {
-      "     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.1", lines[3], lines[4], "",
-      "@DATABEGIN 1", "@STATS", "Brenna", "A WANDERER FROM THE NORTH",
-      n(72, FT::kInt16) + " " + n(78, FT::kInt16), own.GetText(82, 20), own.GetText(131, 20),
-      n(80, FT::kInt16) + " " + n(152, FT::kInt16), n(109, FT::kInt32) + " " + n(113, FT::kInt32),
-      n(119, FT::kInt16) + " " + n(117, FT::kInt16), n(121, FT::kInt16) + " " + n(166, FT::kInt16),
-      n(127, FT::kInt16) + " " + n(179, FT::kInt8), n(154, FT::kInt8) + " " + n(155, FT::kInt8),
-      n(156, FT::kInt16) + " 3", "500 " + n(212, FT::kInt16),
-      n(162, FT::kInt8) + " " + n(210, FT::kInt16), n(221, FT::kInt16),
-      "@MAILBEGIN 3", "`0Greetings, three", "@MAILEND",
-      "@BARSTART", "`2Brenna says:", "hello all", "@BAREND",
-      "@LOGSTART", "Brenna won a duel", "@LOGEND",
-      "@FLOWERSTART", "a daisy", "@FLOWEREND",
-      "@DIRTSTART", "new dirt", "", "more", "@DIRTEND",
-      "@DATAEND"};
+  const Lines expected = {"     Tavik Datafile",
+                          "     --------------",
+                          "(*-  Name: TKDATA.1",
+                          lines[3],
+                          lines[4],
+                          "",
+                          "@DATABEGIN 1",
+                          "@STATS",
+                          "Brenna",
+                          "A WANDERER FROM THE NORTH",
+                          n(72, FT::kInt16) + " " + n(78, FT::kInt16),
+                          own.GetText(82, 20),
+                          own.GetText(131, 20),
+                          n(80, FT::kInt16) + " " + n(152, FT::kInt16),
+                          n(109, FT::kInt32) + " " + n(113, FT::kInt32),
+                          n(119, FT::kInt16) + " " + n(117, FT::kInt16),
+                          n(121, FT::kInt16) + " " + n(166, FT::kInt16),
+                          n(127, FT::kInt16) + " " + n(179, FT::kInt8),
+                          n(154, FT::kInt8) + " " + n(155, FT::kInt8),
+                          n(156, FT::kInt16) + " 3",
+                          "500 " + n(212, FT::kInt16),
+                          n(162, FT::kInt8) + " " + n(210, FT::kInt16),
+                          n(221, FT::kInt16),
+                          "@MAILBEGIN 3",
+                          "`0Greetings, three",
+                          "@MAILEND",
+                          "@BARSTART",
+                          "`2Brenna says:",
+                          "hello all",
+                          "@BAREND",
+                          "@LOGSTART",
+                          "Brenna won a duel",
+                          "@LOGEND",
+                          "@FLOWERSTART",
+                          "a daisy",
+                          "@FLOWEREND",
+                          "@DIRTSTART",
+                          "new dirt",
+                          "",
+                          "more",
+                          "@DIRTEND",
+                          "@DATAEND"};
   EXPECT_EQ(lines, expected);
   EXPECT_FALSE(testing::PathExists(world.Host("MAIL3.DAT")));
   EXPECT_EQ(world.ReadWork("tavikl.dat"),
@@ -129,8 +159,8 @@ TEST(ExchangeEndToEnd, ADatafileExportedInOneWorldIsImportedInAnother) {
 
   sender.WriteHost("LOGNOW.TXT", CrLf({"`%News", "----", "", "Today:", "Corin slew a troll"}));
   sender.WriteHost("GARDEN.TXT", CrLf({"a rose", "a lily", "a fern"}));
-  sender.WriteHost("BAR.TXT", CrLf(Concat(Drop(BoardOf("Corin bar "), 2),
-                                          {"Corin:", "ale for all"})));
+  sender.WriteHost("BAR.TXT",
+                   CrLf(Concat(Drop(BoardOf("Corin bar "), 2), {"Corin:", "ale for all"})));
   sender.WriteHost("MAIL1.DAT", CrLf({"`4Corin `2has attacked you!",
                                       "`2You have killed `4Corin `2in self defense!",
                                       "`.  `2You receive`0 120`2 experience!"}));
@@ -140,22 +170,22 @@ TEST(ExchangeEndToEnd, ADatafileExportedInOneWorldIsImportedInAnother) {
   const auto before = testing::Snapshot(receiver.hostDir());
   const ProgramRun run = RunTavik(receiver.Work(""), "iTKDATA.0\r q");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(ReadScreen(run.output).transcript.find(
-                "Enter filename: TKDATA.0\n\nReading datafile...Done\n"
-                "Importing player 0's info...Done\nDeleting datafile...Done\n\n"
-                "Import complete: TKDATA.0\n"),
+  EXPECT_NE(ReadScreen(run.output)
+                .transcript.find("Enter filename: TKDATA.0\n\nReading datafile...Done\n"
+                                 "Importing player 0's info...Done\nDeleting datafile...Done\n\n"
+                                 "Import complete: TKDATA.0\n"),
             std::string::npos);
   EXPECT_FALSE(testing::PathExists(receiver.Work("TKDATA.0")));
 
   auto expected = before;
-  expected[receiver.Host("BAR.TXT")] = CrLf(Concat(Drop(BoardOf("Dara bar "), 2),
-                                                   {"Corin:", "ale for all"}));
+  expected[receiver.Host("BAR.TXT")] =
+      CrLf(Concat(Drop(BoardOf("Dara bar "), 2), {"Corin:", "ale for all"}));
   expected[receiver.Host("LOGNOW.TXT")] =
       CrLf({"`%News", "----", "", "Today:", "Corin slew a troll"});
   expected[receiver.Host("GARDEN.TXT")] = CrLf({"a rose", "a lily", "a fern"});
-  expected[receiver.Host("mail1.dat")] = CrLf({"`4Corin `2has attacked you!",
-                                               "`2You have killed `4Corin `2in self defense!",
-                                               "`.  `2You receive`0 120`2 experience!"});
+  expected[receiver.Host("mail1.dat")] =
+      CrLf({"`4Corin `2has attacked you!", "`2You have killed `4Corin `2in self defense!",
+            "`.  `2You receive`0 120`2 experience!"});
   // Records: the sender's from its statistics, the own one with the award.
   const std::string players = receiver.ReadHost("PLAYER.DAT");
   EXPECT_EQ(RecordAt(players, 0).GetText(0, 20), "Corin");
@@ -169,9 +199,10 @@ TEST(ExchangeEndToEnd, ADatafileExportedInOneWorldIsImportedInAnother) {
   // The same file again is refused.
   std::filesystem::copy_file(sender.Work("tkdata.out"), receiver.Work("TKDATA.0"));
   const ProgramRun again = RunTavik(receiver.Work(""), "iTKDATA.0\r q");
-  EXPECT_NE(ReadScreen(again.output).transcript.find(
-                "This file cannot be processed.\nThis datafile was imported before.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadScreen(again.output)
+          .transcript.find("This file cannot be processed.\nThis datafile was imported before.\n"),
+      std::string::npos);
   EXPECT_EQ(testing::Snapshot(receiver.hostDir()), expected);
 }
 

@@ -10,9 +10,14 @@ namespace {
 
 using testing::CrLf;
 
-const std::vector<std::string> kMenu = {
-    "<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->", "[C]onvert PLAYER.DAT", "[I]mport data",
-    "[E]xport data", "[S]et player number", "[K]EZA directory", "[Q]uit", ""};
+const std::vector<std::string> kMenu = {"<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->",
+                                        "[C]onvert PLAYER.DAT",
+                                        "[I]mport data",
+                                        "[E]xport data",
+                                        "[S]et player number",
+                                        "[K]EZA directory",
+                                        "[Q]uit",
+                                        ""};
 
 TEST(ShellEndToEnd, FirstRunShowsTheMenuAndQuitEndsWithZero) {
   testing::World world;

@@ -6,11 +6,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <sys/ioctl.h>
 
 #include <chrono>
 #include <functional>
@@ -56,7 +55,9 @@ class PtySession {
     close(slave_);
   }
 
-  void Send(std::string_view keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void Send(std::string_view keys) {
+    EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 
   // Reads the screen until it holds `text` (or a few seconds pass).
   bool WaitFor(std::string_view text) {
@@ -150,7 +151,8 @@ TEST(TerminalEndToEnd, EveryOtherWayOutRestoresTheTerminalWith255) {
     way.end(pty);
     EXPECT_EQ(pty.Wait(), 255) << way.name;
     EXPECT_TRUE(pty.ModeRestored()) << way.name;
-    EXPECT_TRUE(pty.output().ends_with(way.lastOutput)) << way.name << ": " << pty.output().substr(pty.output().size() - 20);
+    EXPECT_TRUE(pty.output().ends_with(way.lastOutput))
+        << way.name << ": " << pty.output().substr(pty.output().size() - 20);
   }
 }
 

@@ -23,7 +23,8 @@ class ExchangeFixture : public ::testing::Test {
   void WritePlayerFile(const PlayerRecord& own) {
     std::string bytes;
     for (int k = 0; k < 10; ++k) {
-      bytes += RecordBytes(k == session.ownNumber ? own : MakeCharacter("Other" + std::to_string(k)));
+      bytes +=
+          RecordBytes(k == session.ownNumber ? own : MakeCharacter("Other" + std::to_string(k)));
     }
     world.WriteHost("PLAYER.DAT", bytes);
   }
@@ -36,6 +37,5 @@ class ExchangeFixture : public ::testing::Test {
   FixedClock clock;
   ExchangeSession session{console, files, clock};
 };
-
 
 }  // namespace tavik::testing

@@ -34,7 +34,8 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n) {
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
+  lines.erase(lines.begin(),
+              lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
   return lines;
 }
 
