@@ -24,6 +24,7 @@ class BoardTest : public testing::ExchangeFixture {
 TEST(SeedGenerator, MakesTheSameChoicesInEveryRun) {
   SeedGenerator seeds;
   std::vector<int> drawn;
+  drawn.reserve(12);
   for (int i = 0; i < 12; ++i) drawn.push_back(seeds.Draw());
   EXPECT_EQ(drawn, (std::vector<int>{1, 1, 5, 2, 2, 4, 2, 1, 2, 3, 1, 3}));
 }

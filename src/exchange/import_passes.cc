@@ -206,19 +206,20 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   check.digest = digest.HexDigest();
   check.time = handler.time;
   check.date = handler.date;
-  if (result.outcome == ReadOutcome::kNoDataBegin) {
-    check.refusal = EndingRefusal(result);
-  } else if (!handler.senderRefusal.empty()) {
-    check.refusal = handler.senderRefusal;
-  } else if (ledger.Holds(check.digest)) {
-    check.refusal = Reason("This datafile was imported before.");
-  } else if (!handler.firstSectionRefusal.empty()) {
-    check.refusal = handler.firstSectionRefusal;
-  } else if (reader.Failed()) {
-    check.refusal = Reason("The datafile cannot be read.");
-  } else {
-    check.refusal = EndingRefusal(result);
+  // The first reason in this order: the sender, the ledger, then the
+  // file's sections in reading order.
+  if (result.outcome != ReadOutcome::kNoDataBegin) {
+    if (!handler.senderRefusal.empty()) {
+      check.refusal = handler.senderRefusal;
+    } else if (ledger.Holds(check.digest)) {
+      check.refusal = Reason("This datafile was imported before.");
+    } else if (!handler.firstSectionRefusal.empty()) {
+      check.refusal = handler.firstSectionRefusal;
+    } else if (reader.Failed()) {
+      check.refusal = Reason("The datafile cannot be read.");
+    }
   }
+  if (check.refusal.empty()) check.refusal = EndingRefusal(result);
   return check;
 }
 

@@ -64,7 +64,7 @@ class ImportTest : public testing::ExchangeFixture {
     world.WriteHost("mail2.dat", CrLf({"earlier mail"}));
   }
 
-  std::string Import(std::string_view name, std::string keys = " ") {
+  std::string Import(std::string_view name, const std::string& keys = " ") {
     console = testing::ScriptedConsole(std::string(name) + "\r" + keys);
     ImportCommand(session);
     EXPECT_EQ(console.KeysLeft(), 0u);

@@ -21,7 +21,7 @@ class ConvertTest : public ::testing::Test {
     session.gameDay = 12;
     for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   }
-  std::string Run(int own, std::string keys = "Y ") {
+  std::string Run(int own, const std::string& keys = "Y ") {
     session.ownNumber = static_cast<std::int16_t>(own);
     console.AddKeys(keys);
     ConvertPlayerFile(session);

@@ -33,7 +33,7 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   // Closes now and reports whether the close succeeded.
   bool Close() {
     const int fd = fd_;
@@ -67,7 +67,7 @@ std::string DirectoryOf(const std::string& path) {
 
 bool SyncDirectory(const std::string& dir) {
   FileDescriptor fd(Retry([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  return fd.get() >= 0 && Retry([&] { return ::fsync(fd.get()); }) == 0;
+  return fd.Get() >= 0 && Retry([&] { return ::fsync(fd.Get()); }) == 0;
 }
 
 // Opens a regular file without blocking on a FIFO or device that has the name.
@@ -88,7 +88,7 @@ class PosixSequentialFile final : public SequentialFile {
  public:
   explicit PosixSequentialFile(int fd) : fd_(fd) {}
   std::optional<std::size_t> Read(std::span<char> buffer) override {
-    const ssize_t n = Retry([&] { return ::read(fd_.get(), buffer.data(), buffer.size()); });
+    const ssize_t n = Retry([&] { return ::read(fd_.Get(), buffer.data(), buffer.size()); });
     if (n < 0) return std::nullopt;
     return static_cast<std::size_t>(n);
   }
@@ -102,14 +102,14 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   explicit PosixRandomAccessFile(int fd) : fd_(fd) {}
   std::optional<std::uint64_t> Size() override {
     struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) return std::nullopt;
+    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
   }
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
     std::size_t total = 0;
     while (total < buffer.size()) {
       const ssize_t n = Retry([&] {
-        return ::pread(fd_.get(), buffer.data() + total, buffer.size() - total,
+        return ::pread(fd_.Get(), buffer.data() + total, buffer.size() - total,
                        static_cast<off_t>(offset + total));
       });
       if (n < 0) return std::nullopt;
@@ -119,13 +119,13 @@ class PosixRandomAccessFile final : public RandomAccessFile {
     return total;
   }
   bool WriteAt(std::uint64_t offset, std::string_view data) override {
-    return WriteAll(fd_.get(), data, static_cast<off_t>(offset), true);
+    return WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true);
   }
   bool Truncate(std::uint64_t size) override {
-    return Retry([&] { return ::ftruncate(fd_.get(), static_cast<off_t>(size)); }) == 0;
+    return Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0;
   }
   bool Sync() override {
-    return Retry([&] { return ::fsync(fd_.get()); }) == 0;
+    return Retry([&] { return ::fsync(fd_.Get()); }) == 0;
   }
 
  private:
@@ -142,10 +142,10 @@ class PosixReplacementFile final : public ReplacementFile {
       ::unlink(tempPath_.c_str());
     }
   }
-  bool Append(std::string_view data) override { return WriteAll(fd_.get(), data, 0, false); }
+  bool Append(std::string_view data) override { return WriteAll(fd_.Get(), data, 0, false); }
   bool Commit() override {
-    if (Retry([&] { return ::fchmod(fd_.get(), mode_); }) != 0) return false;
-    if (Retry([&] { return ::fsync(fd_.get()); }) != 0) return false;
+    if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
+    if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
     if (!fd_.Close()) return false;
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;
@@ -223,7 +223,8 @@ std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std
   while (const dirent* entry = ::readdir(stream)) {
     const std::string name = entry->d_name;
     struct stat st {};
-    const std::string full = base + "/" + name;
+    std::string full = base;
+    full.append("/").append(name);
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }
   ::closedir(stream);

@@ -16,7 +16,8 @@ std::int16_t ReadGameDay(Session& session) {
   reader->ReadLine(line);
   const std::int32_t day = TextToInt(line);
   const FieldRange range = RangeOf(FieldType::kInt16);
-  return (day < range.low || day > range.high) ? 0 : static_cast<std::int16_t>(day);
+  if (day < range.low || day > range.high) return 0;
+  return static_cast<std::int16_t>(day);
 }
 
 }  // namespace
