@@ -95,7 +95,7 @@ class PtySession {
     tcgetattr(slave_, &now);
     return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
   }
-  const std::string& output() const { return output_; }
+  const std::string& Output() const { return output_; }
 
  private:
   void ReadSome(int timeoutMs) {
@@ -151,8 +151,8 @@ TEST(TerminalEndToEnd, EveryOtherWayOutRestoresTheTerminalWith255) {
     way.end(pty);
     EXPECT_EQ(pty.Wait(), 255) << way.name;
     EXPECT_TRUE(pty.ModeRestored()) << way.name;
-    EXPECT_TRUE(pty.output().ends_with(way.lastOutput))
-        << way.name << ": " << pty.output().substr(pty.output().size() - 20);
+    EXPECT_TRUE(pty.Output().ends_with(way.lastOutput))
+        << way.name << ": " << pty.Output().substr(pty.Output().size() - 20);
   }
 }
 
@@ -165,8 +165,8 @@ TEST(TerminalEndToEnd, CursorAndFunctionKeysDoNothingAtTheMenu) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   pty.Send("q");
   EXPECT_EQ(pty.Wait(), 0);
-  EXPECT_EQ(pty.output().find("You must set"), std::string::npos) << "no command ran";
-  EXPECT_EQ(ReadScreen(pty.output()).clears, 1);
+  EXPECT_EQ(pty.Output().find("You must set"), std::string::npos) << "no command ran";
+  EXPECT_EQ(ReadScreen(pty.Output()).clears, 1);
 }
 
 TEST(TerminalEndToEnd, KeysTypedAheadAreKept) {
@@ -190,7 +190,7 @@ TEST(TerminalEndToEnd, ControlBytesInAFileNameAreShownAsQuestionMarks) {
   ASSERT_TRUE(pty.WaitFor("Enter filename"));
   pty.Send("\rq");
   EXPECT_EQ(pty.Wait(), 0);
-  EXPECT_NE(pty.output().find("tkdata.?[2J\ax\r\n"), std::string::npos) << pty.output();
+  EXPECT_NE(pty.Output().find("tkdata.?[2J\ax\r\n"), std::string::npos) << pty.Output();
 }
 
 }  // namespace
