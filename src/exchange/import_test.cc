@@ -183,6 +183,7 @@ TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
   EXPECT_EQ(Record(5).GetText(0, 20), "Other5") << "no sender record";
   EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 100) << "no battle outcome";
   EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat"))) << "no marks";
+  EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat"))) << "no ledger line";
 }
 
 TEST_F(ImportTest, ListsDatafilesOfAnyCaseSorted) {
