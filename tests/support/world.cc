@@ -64,7 +64,6 @@ PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n) {
 
 }  // namespace tavik::testing
 
-#include "exchange_fixture.h"
 
 namespace tavik::testing {
 

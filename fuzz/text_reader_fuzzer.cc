@@ -1,0 +1,51 @@
+// Reads arbitrary bytes as a text file, in pieces of arbitrary sizes, and
+// checks the reader's promises: no line longer than its limit, no CR or
+// Ctrl-Z inside a line, and an end that is always reached.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/text_reader.h"
+
+namespace {
+
+// A file that hands out its bytes in pieces whose sizes come from the input.
+class PieceFile final : public tavik::SequentialFile {
+ public:
+  PieceFile(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const std::size_t n = std::min({buffer.size(), bytes_.size(), piece_});
+    std::copy_n(bytes_.begin(), n, buffer.begin());
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t limit = data[0];
+  const std::size_t piece = std::size_t{data[1]} + 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  tavik::TextReader reader(std::make_unique<PieceFile>(bytes, piece));
+  std::string line;
+  std::size_t lines = 0;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line, limit);
+    if (line.size() > limit) __builtin_trap();
+    if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos) {
+      __builtin_trap();
+    }
+    if (++lines > bytes.size()) __builtin_trap();  // every line consumes a byte
+  }
+  reader.ReadLine(line, limit);
+  if (!line.empty()) __builtin_trap();  // past the end, lines are empty
+  return 0;
+}
