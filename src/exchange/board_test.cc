@@ -100,6 +100,14 @@ TEST_F(BoardTest, DarkBarIsSeededFromDstartOrBlankLines) {
   EXPECT_EQ(world.ReadHost("darkbar.txt"), CrLf(std::vector<std::string>(18, " ")));
 }
 
+TEST_F(BoardTest, BoardThatCannotBeReadIsNeverSeededOver) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("old")));
+  world.WriteHost("start1", CrLf(BoardOf("seed")));
+  files.FailAt(1, FaultInjectingFileSystem::Mode::kOnce);  // the board's open
+  EXPECT_FALSE(Merge(kBarFile, {"n"}));
+  EXPECT_EQ(world.ReadHost("bar.txt"), CrLf(BoardOf("old")));
+}
+
 TEST_F(BoardTest, ReadOnlyBoardIsNotReplaced) {
   world.WriteHost("bar.txt", CrLf(BoardOf("old")));
   testing::MakeReadOnly(world.Host("bar.txt"));

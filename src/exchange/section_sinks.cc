@@ -53,6 +53,9 @@ std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::strin
 std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, std::string_view name) {
   BoardLines board;
   if (!ReadBoardLines(session, name, board)) {
+    // Only a board that is not there is seeded: one that is there but cannot
+    // be read must not be overwritten with seed lines.
+    if (session.files.Stat(session.HostFile(name))) return nullptr;
     const bool seeded = name == kBarFile ? SeedBar(session, board) : SeedDarkBar(session, board);
     if (!seeded) return nullptr;
   }
