@@ -24,7 +24,8 @@ struct FuzzWorld {
 
   void Reset() {
     std::string records;
-    for (int k = 0; k < 10; ++k) records += tavik::testing::RecordBytes(tavik::testing::MakeCharacter("P"));
+    for (int k = 0; k < 10; ++k)
+      records += tavik::testing::RecordBytes(tavik::testing::MakeCharacter("P"));
     world.WriteHost("PLAYER.DAT", records);
     world.WriteHost("BAR.TXT", CrLf(tavik::testing::BoardOf("b")));
     world.WriteHost("lognow.txt", CrLf({"1", "2", "3", "4"}));

@@ -62,20 +62,11 @@ PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n) {
   return record;
 }
 
-}  // namespace tavik::testing
-
-
-namespace tavik::testing {
-
 std::vector<std::string> BoardOf(std::string_view prefix, int count) {
   std::vector<std::string> lines;
   for (int i = 1; i <= count; ++i) lines.push_back(std::string(prefix) + std::to_string(i));
   return lines;
 }
-
-}  // namespace tavik::testing
-
-namespace tavik::testing {
 
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
