@@ -72,10 +72,6 @@ class FixedClock final : public Clock {
   LocalTime time_;
 };
 
-}  // namespace tavik::testing
-
-namespace tavik::testing {
-
 // Every file below a directory with its content, for before-and-after checks.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
 
