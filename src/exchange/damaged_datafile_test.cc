@@ -177,7 +177,7 @@ TEST_F(DamagedDatafileTest, StatsNumbersJustInsideAndJustOutsideEachField) {
     for (const std::int64_t value : {range.low - 1, range.low, range.high, range.high + 1}) {
       Lines stats = {"@DATABEGIN 5", "@STATS", "V",   "T",   "0 0", "",    "",    "0 0", "0 0",
                      "0 0",          "0 0",    "0 0", "0 0", "0 0", "0 0", "0 0", "0"};
-      std::string& line = stats[static_cast<std::size_t>(field.statsLine + 1)];
+      std::string& line = stats[static_cast<std::size_t>(field.statsLine) + 1];
       const std::string text = std::to_string(value);
       line = field.word == 1 ? (field.statsLine == 15 ? text : text + " 0") : "0 " + text;
       stats.push_back("@DATAEND");
