@@ -2,6 +2,7 @@
 // byte in the files they leave.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -204,6 +205,34 @@ TEST(ExchangeEndToEnd, ADatafileExportedInOneWorldIsImportedInAnother) {
           .transcript.find("This file cannot be processed.\nThis datafile was imported before.\n"),
       std::string::npos);
   EXPECT_EQ(testing::Snapshot(receiver.hostDir()), expected);
+}
+
+}  // namespace
+}  // namespace tavik::e2e
+
+namespace tavik::e2e {
+namespace {
+
+TEST(DemoEndToEnd, TheDemoWorldCarriesAWholeExchange) {
+  // The demo maker is built beside the program.
+  const std::string maker =
+      std::filesystem::path(TavikBinary()).parent_path().string() + "/tavik-demo-world";
+  testing::TempDir top;
+  ASSERT_EQ(std::system((maker + " " + top.path()).c_str()), 0);
+  const std::string brenna = top / "brenna";
+  const std::string aldric = top / "aldric";
+  ASSERT_EQ(RunTavik(brenna, "cy e q").exitCode, 0);
+  std::filesystem::copy_file(brenna + "/tkdata.out", aldric + "/TKDATA.1");
+  const ProgramRun run = RunTavik(aldric, "cy e iTKDATA.1\r q");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(ReadScreen(run.output).transcript.find("Import complete: TKDATA.1\n"),
+            std::string::npos);
+  const std::string players = testing::ReadFile(aldric + "/host/PLAYER.DAT");
+  EXPECT_EQ(RecordAt(players, 0).GetNumber(158, FieldType::kInt32), 1150) << "the battle award";
+  EXPECT_EQ(RecordAt(players, 1).GetText(0, 20), "Brenna");
+  EXPECT_NE(testing::ReadFile(aldric + "/tkdata.out").find("@MAILBEGIN 1"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(aldric + "/host/mail0.dat").find("Greetings from Brenna!"),
+            std::string::npos);
 }
 
 }  // namespace
