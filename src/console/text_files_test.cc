@@ -14,18 +14,30 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+// Reads every line, alternately copied and as views, and checks that both
+// ways read the same lines.
 std::vector<std::string> ReadAllLines(const std::string& content, std::size_t limit = 255) {
   TempDir dir;
   PosixFileSystem files;
   WriteFile(dir / "f.txt", content);
-  auto reader = TextReader::Open(files, dir / "f.txt");
-  std::vector<std::string> lines;
-  std::string line;
-  while (!reader->AtEnd()) {
-    reader->ReadLine(line, limit);
-    lines.push_back(line);
+  std::vector<std::vector<std::string>> readings;
+  for (int way = 0; way < 3; ++way) {
+    auto reader = TextReader::Open(files, dir / "f.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    while (!reader->AtEnd()) {
+      if (way == 0 || (way == 2 && lines.size() % 2 == 0)) {
+        reader->ReadLine(line, limit);
+        lines.push_back(line);
+      } else {
+        lines.emplace_back(reader->ReadLineView(limit));
+      }
+    }
+    readings.push_back(lines);
   }
-  return lines;
+  EXPECT_EQ(readings[0], readings[1]);
+  EXPECT_EQ(readings[0], readings[2]);
+  return readings[0];
 }
 
 TEST(TextReader, FollowsTheDosLineRules) {

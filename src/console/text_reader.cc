@@ -1,11 +1,12 @@
 #include "console/text_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavik {
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 26;  // Ctrl-Z
@@ -21,46 +22,36 @@ std::unique_ptr<TextReader> TextReader::Open(FileSystem& files, const std::strin
   return std::make_unique<TextReader>(std::move(file));
 }
 
-// Makes at least one unread byte available; false at the end of the data.
+// Makes at least one readable byte available; false at the end of the data.
+// A Ctrl-Z is looked for once per buffer, not once per line.
 bool TextReader::Fill() {
-  if (pos_ < end_) return true;
-  if (ended_) return false;
+  if (pos_ < endMark_) return true;
+  if (ended_ || pos_ < end_) {  // at a Ctrl-Z: the data ends here
+    ended_ = true;
+    return false;
+  }
   const auto n = file_->Read(buffer_);
   if (!n || *n == 0) {
     failed_ = !n;
     ended_ = true;
-    pos_ = end_ = 0;
+    pos_ = end_ = endMark_ = 0;
     return false;
   }
   pos_ = 0;
   end_ = *n;
-  return true;
-}
-
-bool TextReader::AtEnd() {
-  if (!Fill()) return true;
-  if (buffer_[pos_] == kEndOfFile) {
-    ended_ = true;
-    pos_ = end_;
-    return true;
-  }
-  return false;
+  const void* mark = std::memchr(buffer_.data(), kEndOfFile, end_);
+  endMark_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data())
+                  : end_;
+  return endMark_ > 0 || Fill();
 }
 
 void TextReader::ConsumeLine(std::string* line, std::size_t limit) {
   while (Fill()) {
     const char* start = buffer_.data() + pos_;
-    const std::size_t available = end_ - pos_;
+    const std::size_t available = endMark_ - pos_;
     const char* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
-    const std::size_t scan = cr ? static_cast<std::size_t>(cr - start) : available;
-    const char* eof = static_cast<const char*>(std::memchr(start, kEndOfFile, scan));
-    const std::size_t length = eof ? static_cast<std::size_t>(eof - start) : scan;
+    const std::size_t length = cr ? static_cast<std::size_t>(cr - start) : available;
     if (line && line->size() < limit) line->append(start, std::min(length, limit - line->size()));
-    if (eof) {
-      ended_ = true;
-      pos_ = end_;
-      return;
-    }
     pos_ += length;
     if (cr) {
       ++pos_;
@@ -68,6 +59,24 @@ void TextReader::ConsumeLine(std::string* line, std::size_t limit) {
       return;
     }
   }
+}
+
+std::string_view TextReader::ReadLineView(std::size_t limit) {
+  // The usual case: the whole line and the byte after its CR are in the
+  // buffer, so the line can be handed out where it lies.
+  if (Fill()) {
+    const char* start = buffer_.data() + pos_;
+    const char* cr =
+        static_cast<const char*>(std::memchr(start, kCarriageReturn, endMark_ - pos_));
+    if (cr && static_cast<std::size_t>(cr - buffer_.data()) + 1 < endMark_) {
+      const auto length = static_cast<std::size_t>(cr - start);
+      pos_ += length + 1;
+      if (buffer_[pos_] == kLineFeed) ++pos_;
+      return {start, std::min(length, limit)};
+    }
+  }
+  ReadLine(scratch_, limit);
+  return scratch_;
 }
 
 void TextReader::ReadLine(std::string& line, std::size_t limit) {

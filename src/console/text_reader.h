@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/text.h"
@@ -22,10 +23,13 @@ class TextReader {
 
   // Reads the next line into `line`, keeping its first `limit` characters.
   void ReadLine(std::string& line, std::size_t limit = kTextLimit);
+  // Reads the next line without copying it where it can: the view is valid
+  // until the next call on this reader.
+  std::string_view ReadLineView(std::size_t limit = kTextLimit);
   // Skips the next line.
   void SkipLine();
   // True when no character is left before the end of the file or a Ctrl-Z.
-  bool AtEnd();
+  bool AtEnd() { return pos_ >= endMark_ && !Fill(); }
   // True when a read from the file failed; the reader then acts as at its end.
   bool Failed() const { return failed_; }
 
@@ -37,8 +41,10 @@ class TextReader {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool ended_ = false;  // end of file, Ctrl-Z or a failed read
+  std::size_t endMark_ = 0;  // the first Ctrl-Z in the buffer, or end_
+  bool ended_ = false;       // end of file, Ctrl-Z or a failed read
   bool failed_ = false;
+  std::string scratch_;
 };
 
 }  // namespace tavik

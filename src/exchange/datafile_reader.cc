@@ -15,6 +15,12 @@ std::optional<Section> SectionStartedBy(std::string_view line) {
   return std::nullopt;
 }
 
+// Every keyword starts with '@': the one test most lines need.
+bool MayBeKeywordLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && line[first] == '@';
+}
+
 class Dispatcher {
  public:
   Dispatcher(TextReader& file, std::int32_t reader, DatafileHandler& handler)
@@ -26,18 +32,17 @@ class Dispatcher {
     if (!handler_.OnDataBegin(result.sender)) return Outcome(result, ReadOutcome::kStopped);
     for (;;) {
       if (file_.AtEnd()) return Outcome(result, ReadOutcome::kEndsBeforeDataEnd);
-      file_.ReadLine(line_);
-      // Lines that start no keyword are passed over without a second look.
-      if (PickWord(line_, 1).substr(0, 1) != "@") continue;
+      const std::string_view line = file_.ReadLineView();
+      if (!MayBeKeywordLine(line)) continue;
       ReadOutcome outcome = ReadOutcome::kComplete;
-      if (IsKeywordLine(line_, kDataEnd)) return Outcome(result, ReadOutcome::kComplete);
-      if (IsKeywordLine(line_, kStats)) {
+      if (IsKeywordLine(line, kDataEnd)) return Outcome(result, ReadOutcome::kComplete);
+      if (IsKeywordLine(line, kStats)) {
         outcome = ReadStats();
-      } else if (IsKeywordLine(line_, kMailBegin)) {
+      } else if (IsKeywordLine(line, kMailBegin)) {
         // Compared as 32-bit numbers: a block for anyone else passes by, its
         // lines going through this loop like any others.
-        if (TextToInt(PickWord(line_, 2)) == reader_) outcome = ReadMail();
-      } else if (const auto section = SectionStartedBy(line_)) {
+        if (TextToInt(PickWord(line, 2)) == reader_) outcome = ReadMail();
+      } else if (const auto section = SectionStartedBy(line)) {
         result.section = *section;
         outcome = ReadSection(*section);
       }
@@ -53,12 +58,12 @@ class Dispatcher {
 
   bool FindDataBegin(std::int32_t& sender) {
     while (!file_.AtEnd()) {
-      file_.ReadLine(line_);
-      if (IsKeywordLine(line_, kDataBegin)) {
-        sender = TextToInt(PickWord(line_, 2));
+      const std::string_view line = file_.ReadLineView();
+      if (IsKeywordLine(line, kDataBegin)) {
+        sender = TextToInt(PickWord(line, 2));
         return sender != -1;
       }
-      handler_.OnPreambleLine(line_);
+      handler_.OnPreambleLine(line);
     }
     return false;
   }
@@ -77,9 +82,11 @@ class Dispatcher {
   ReadOutcome ReadBlock(std::string_view endKeyword, ReadOutcome endsEarly, OnLine onLine) {
     for (;;) {
       if (file_.AtEnd()) return endsEarly;
-      file_.ReadLine(line_);
-      if (IsKeywordLine(line_, endKeyword)) return ReadOutcome::kComplete;
-      if (!onLine(line_)) return ReadOutcome::kStopped;
+      const std::string_view line = file_.ReadLineView();
+      if (MayBeKeywordLine(line) && IsKeywordLine(line, endKeyword)) {
+        return ReadOutcome::kComplete;
+      }
+      if (!onLine(line)) return ReadOutcome::kStopped;
     }
   }
 
@@ -104,7 +111,6 @@ class Dispatcher {
   TextReader& file_;
   std::int32_t reader_;
   DatafileHandler& handler_;
-  std::string line_;
 };
 
 }  // namespace

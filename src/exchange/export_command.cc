@@ -50,10 +50,7 @@ class DatafileWriter {
 };
 
 bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name) {
-  while (!reader.AtEnd()) {
-    reader.ReadLine(line_);
-    out_.WriteLine(line_);
-  }
+  while (!reader.AtEnd()) out_.WriteLine(reader.ReadLineView());
   return !reader.Failed() || Unread(name);
 }
 
@@ -113,18 +110,20 @@ bool DatafileWriter::WriteGardenBlock() {
   auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
   if (!reader) return true;
   const HighWaterMarks& marks = session_.marks;
-  std::string previous;
-  std::string current;
+  // Lines are compared by their first 80 characters; the line before the
+  // first one counts as empty.
+  bool previousIsMark1 = marks.gardenMark1.empty();
   while (!reader->AtEnd()) {
-    previous.swap(current);
-    reader->ReadLine(current, kBoardLineLimit);
+    const std::string_view current = reader->ReadLineView(kBoardLineLimit);
+    const bool currentIsMark1 = current == marks.gardenMark1;
     // The file's last two lines are never the place: nothing would follow.
-    if (previous == marks.gardenMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
+    if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
       out_.WriteLine(KeywordsOf(Section::kGarden).start);
       if (!CopyRest(*reader, kGardenFile)) return false;
       out_.WriteLine(KeywordsOf(Section::kGarden).end);
       return true;
     }
+    previousIsMark1 = currentIsMark1;
   }
   return !reader->Failed() || Unread(kGardenFile);
 }

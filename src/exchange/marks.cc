@@ -33,7 +33,7 @@ void TakeGardenMarks(ExchangeSession& session, std::string& mark1, std::string& 
   if (!reader) return;
   while (!reader->AtEnd()) {
     mark1.swap(mark2);
-    reader->ReadLine(mark2, kBoardLineLimit);
+    mark2.assign(reader->ReadLineView(kBoardLineLimit));
   }
 }
 

@@ -45,6 +45,30 @@ class FileDescriptor {
   int fd_;
 };
 
+// Large files are flushed to disk at the end of a command; asking the kernel
+// to start writing them back as they are written lets that final flush wait
+// only for the last part, as a copy followed by sync would.
+constexpr off_t kWritebackStep = off_t{8} << 20;
+
+class Writeback {
+ public:
+  void Written(int fd, off_t end) {
+#ifdef __linux__
+    if (end - started_ >= kWritebackStep) {
+      ::sync_file_range(fd, started_, end - started_, SYNC_FILE_RANGE_WRITE);
+      started_ = end;
+    }
+#else
+    (void)fd;
+    (void)end;
+#endif
+  }
+  void Reset(off_t from) { started_ = from; }
+
+ private:
+  off_t started_ = 0;
+};
+
 bool WriteAll(int fd, std::string_view data, off_t offset, bool positioned) {
   while (!data.empty()) {
     const ssize_t n = Retry([&] {
@@ -119,7 +143,13 @@ class PosixRandomAccessFile final : public RandomAccessFile {
     return total;
   }
   bool WriteAt(std::uint64_t offset, std::string_view data) override {
-    return WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true);
+    if (!WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true)) return false;
+    if (!writebackStarted_) {
+      writeback_.Reset(static_cast<off_t>(offset));
+      writebackStarted_ = true;
+    }
+    writeback_.Written(fd_.Get(), static_cast<off_t>(offset + data.size()));
+    return true;
   }
   bool Truncate(std::uint64_t size) override {
     return Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0;
@@ -130,6 +160,8 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 
  private:
   FileDescriptor fd_;
+  Writeback writeback_;
+  bool writebackStarted_ = false;
 };
 
 class PosixReplacementFile final : public ReplacementFile {
@@ -142,7 +174,12 @@ class PosixReplacementFile final : public ReplacementFile {
       ::unlink(tempPath_.c_str());
     }
   }
-  bool Append(std::string_view data) override { return WriteAll(fd_.Get(), data, 0, false); }
+  bool Append(std::string_view data) override {
+    if (!WriteAll(fd_.Get(), data, 0, false)) return false;
+    written_ += static_cast<off_t>(data.size());
+    writeback_.Written(fd_.Get(), written_);
+    return true;
+  }
   bool Commit() override {
     if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
     if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
@@ -160,6 +197,8 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string target_;
   mode_t mode_;
   bool committed_ = false;
+  off_t written_ = 0;
+  Writeback writeback_;
 };
 
 }  // namespace
