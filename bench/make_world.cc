@@ -122,11 +122,29 @@ int main(int argc, char** argv) {
   }
   {
     Out datafile(work / "tkdata.1");
-    for (const char* header : {"     Tavik Datafile", "     --------------",
-                               "(*-  Name: TKDATA.1", "(*-  Time: 12:00pm",
-                               "(*-  Date: 12/22/2026", "", "@DATABEGIN 1", "@STATS", "Visitor",
-                               "a bench traveller", "1 2", "staff", "cloak", "0 0", "0 0", "0 0",
-                               "0 0", "0 0", "0 0", "1 0", "0 0", "0 0", "-1"}) {
+    for (const char* header : {"     Tavik Datafile",
+                               "     --------------",
+                               "(*-  Name: TKDATA.1",
+                               "(*-  Time: 12:00pm",
+                               "(*-  Date: 12/22/2026",
+                               "",
+                               "@DATABEGIN 1",
+                               "@STATS",
+                               "Visitor",
+                               "a bench traveller",
+                               "1 2",
+                               "staff",
+                               "cloak",
+                               "0 0",
+                               "0 0",
+                               "0 0",
+                               "0 0",
+                               "0 0",
+                               "0 0",
+                               "1 0",
+                               "0 0",
+                               "0 0",
+                               "-1"}) {
       datafile.Line(header);
     }
     datafile.Line("@MAILBEGIN 0");

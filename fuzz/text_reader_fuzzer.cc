@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "console/last_lines.h"
 #include "console/text_reader.h"
 
 namespace {
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   tavik::TextReader reader(std::make_unique<PieceFile>(bytes, piece));
   std::string line;
+  std::string previous;
   std::size_t lines = 0;
   while (!reader.AtEnd()) {
+    previous.swap(line);
     reader.ReadLine(line, limit);
     if (line.size() > limit) __builtin_trap();
     if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos) {
@@ -45,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (++lines > bytes.size()) __builtin_trap();  // every line consumes a byte
   }
+  // The last-two-lines scan agrees with reading every line.
+  PieceFile again(bytes, piece);
+  const tavik::LastTwoLines tail = tavik::ReadLastTwoLines(again, limit);
+  if (tail.last != line || tail.secondLast != previous) __builtin_trap();
   reader.ReadLine(line, limit);
   if (!line.empty()) __builtin_trap();  // past the end, lines are empty
   return 0;

@@ -48,8 +48,8 @@ bool TextAppender::Append(std::string_view data) {
   return true;
 }
 
-bool TextAppender::Close() {
-  if (!writer_.Flush()) return false;
+bool TextAppender::Finish() {
+  if (!writer_.Close()) return false;
   // After an overwritten Ctrl-Z, old bytes past the new end would become
   // readable text; when nothing was appended the file stays as it was.
   if (overEndMark_ && position_ != start_) {
@@ -57,7 +57,7 @@ bool TextAppender::Close() {
     if (!size) return false;
     if (*size > position_ && !file_->Truncate(position_)) return false;
   }
-  return file_->Sync();
+  return true;
 }
 
 }  // namespace tavik

@@ -21,9 +21,13 @@ class TextAppender final : private ByteSink {
   static std::unique_ptr<TextAppender> Open(FileSystem& files, const std::string& path);
 
   void WriteLine(std::string_view line) { writer_.WriteLine(line); }
-  // Writes what is buffered, cuts off any old bytes after an overwritten
-  // Ctrl-Z, and flushes the file to disk. False when anything failed.
-  bool Close();
+  // Writes what is buffered and cuts off any old bytes after an overwritten
+  // Ctrl-Z. False when anything failed.
+  bool Finish();
+  // Flushes the file to disk.
+  bool Sync() { return file_->Sync(); }
+  // Finish, then Sync.
+  bool Close() { return Finish() && Sync(); }
 
  private:
   TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start, bool overEndMark);

@@ -40,8 +40,8 @@ bool TextReader::Fill() {
   pos_ = 0;
   end_ = *n;
   const void* mark = std::memchr(buffer_.data(), kEndOfFile, end_);
-  endMark_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data())
-                  : end_;
+  endMark_ =
+      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data()) : end_;
   return endMark_ > 0 || Fill();
 }
 
@@ -66,8 +66,7 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
   // buffer, so the line can be handed out where it lies.
   if (Fill()) {
     const char* start = buffer_.data() + pos_;
-    const char* cr =
-        static_cast<const char*>(std::memchr(start, kCarriageReturn, endMark_ - pos_));
+    const char* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, endMark_ - pos_));
     if (cr && static_cast<std::size_t>(cr - buffer_.data()) + 1 < endMark_) {
       const auto length = static_cast<std::size_t>(cr - start);
       pos_ += length + 1;

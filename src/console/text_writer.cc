@@ -15,6 +15,12 @@ void TextWriter::WriteLine(std::string_view line) {
   if (buffer_.size() >= kBlockSize) Flush();
 }
 
+bool TextWriter::Close() {
+  const bool flushed = Flush();
+  std::string().swap(buffer_);
+  return flushed;
+}
+
 bool TextWriter::Flush() {
   if (!buffer_.empty() && !failed_) failed_ = !sink_.Append(buffer_);
   buffer_.clear();

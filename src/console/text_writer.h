@@ -16,6 +16,8 @@ class TextWriter {
   void WriteLine(std::string_view line);
   // Hands every buffered byte to the sink; false when any write has failed.
   bool Flush();
+  // Flush, then give the buffer's memory back: nothing more will be written.
+  bool Close();
   bool Failed() const { return failed_; }
 
  private:

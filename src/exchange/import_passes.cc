@@ -1,5 +1,6 @@
 #include "exchange/import_passes.h"
 
+#include <map>
 #include <memory>
 
 #include "console/text.h"
@@ -163,6 +164,19 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnSectionEnd(Section) override { return Finish(); }
 
+  // Flushes every appended file to disk; false, with the file named, when
+  // one cannot be.
+  bool FlushAll() {
+    for (auto& [name, sink] : unflushed_) {
+      if (!sink->Flush()) {
+        openName_ = name;
+        return false;
+      }
+    }
+    unflushed_.clear();
+    return true;
+  }
+
   // The upper-case name of the file whose write failed.
   std::string FailedFile() const { return UpperText(openName_); }
 
@@ -171,10 +185,14 @@ class ApplyingHandler final : public DatafileHandler {
     sink_ = std::move(sink);
     return sink_ != nullptr;
   }
+  // A finished sink waits for FlushAll; one per file, so an older one for
+  // the same file is flushed now.
   bool Finish() {
-    const bool finished = sink_->Finish();
-    sink_.reset();
-    return finished;
+    if (!sink_->Finish()) return false;
+    auto& waiting = unflushed_[openName_];
+    if (waiting && !waiting->Flush()) return false;
+    waiting = std::move(sink_);
+    return true;
   }
 
   ExchangeSession& session_;
@@ -182,6 +200,7 @@ class ApplyingHandler final : public DatafileHandler {
   std::int32_t sender_ = -1;
   std::string openName_;
   std::unique_ptr<SectionSink> sink_;
+  std::map<std::string, std::unique_ptr<SectionSink>> unflushed_;
 };
 
 }  // namespace
@@ -237,6 +256,7 @@ std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::st
   if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
     return "`@Error reading " + UpperText(path) + "!";
   }
+  if (!handler.FlushAll()) return "`@Error writing " + handler.FailedFile() + "!";
   RenewMarks(session);
   if (!ApplyBattleOutcome(session, tally)) return std::string("`@Error writing PLAYER.DAT!");
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/last_lines.h"
 #include "console/screen_rhythm.h"
 #include "console/text_reader.h"
 #include "console/text_writer.h"
@@ -28,13 +29,13 @@ void TakeBoardMarks(ExchangeSession& session, std::string_view board, std::strin
   reader->ReadLine(mark2, kBoardLineLimit);
 }
 
+// The garden can be very large; only its last two lines are wanted.
 void TakeGardenMarks(ExchangeSession& session, std::string& mark1, std::string& mark2) {
-  auto reader = TextReader::Open(session.files, session.HostFile(kGardenFile));
-  if (!reader) return;
-  while (!reader->AtEnd()) {
-    mark1.swap(mark2);
-    mark2.assign(reader->ReadLineView(kBoardLineLimit));
-  }
+  auto file = session.files.OpenForReading(session.HostFile(kGardenFile));
+  if (!file) return;
+  LastTwoLines lines = ReadLastTwoLines(*file, kBoardLineLimit);
+  mark1 = std::move(lines.secondLast);
+  mark2 = std::move(lines.last);
 }
 
 void TakeDirtMarks(ExchangeSession& session, std::string& mark1, std::string& mark3) {

@@ -11,7 +11,8 @@ class AppendSink final : public SectionSink {
  public:
   explicit AppendSink(std::unique_ptr<TextAppender> appender) : appender_(std::move(appender)) {}
   void Line(std::string_view line) override { appender_->WriteLine(line); }
-  bool Finish() override { return appender_->Close(); }
+  bool Finish() override { return appender_->Finish(); }
+  bool Flush() override { return appender_->Sync(); }
 
  private:
   std::unique_ptr<TextAppender> appender_;

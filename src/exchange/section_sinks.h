@@ -1,6 +1,7 @@
 // Where the lines of a datafile section go on import: appended to a file,
 // merged into a board, or replacing a file. Each sink writes its file whole
-// at Finish, or leaves the old content when it is destroyed unfinished.
+// at Finish, or leaves the old content when it is destroyed unfinished; what
+// Finish wrote is on disk after Flush.
 #pragma once
 
 #include <memory>
@@ -15,8 +16,12 @@ class SectionSink {
  public:
   virtual ~SectionSink() = default;
   virtual void Line(std::string_view line) = 0;
-  // Puts what was written on disk; false on any failure.
+  // Writes the section's content into its file; false on any failure.
   virtual bool Finish() = 0;
+  // Makes what Finish wrote durable. A replaced file is already on disk when
+  // it is in place; appended lines can wait, so that the flushes of several
+  // large files overlap.
+  virtual bool Flush() { return true; }
 };
 
 // Each returns nullptr when its file cannot be opened or created.

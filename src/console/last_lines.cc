@@ -1,0 +1,114 @@
+#include "console/last_lines.h"
+
+#include <cstring>
+#include <vector>
+
+namespace tavik {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFile = 26;
+
+// The lines of a text are the pieces between its line ends (a CR, with a LF
+// right after it); the piece after the last line end is a line only when it
+// is not empty. This keeps the start of the last two ended lines and of the
+// open piece after them, block by block.
+class LineTail {
+ public:
+  explicit LineTail(std::size_t limit) : limit_(limit) {}
+
+  void Add(std::string_view text) {
+    if (text.empty()) return;
+    if (afterCarriageReturn_ && text.front() == kLineFeed) text.remove_prefix(1);
+    afterCarriageReturn_ = false;
+    if (text.empty()) return;
+    // Only the last three line ends of a block can matter.
+    std::size_t ends[3];
+    int found = 0;
+    for (std::size_t limit = text.size(); found < 3 && limit > 0;) {
+      const void* cr = memrchr(text.data(), kCarriageReturn, limit);
+      if (!cr) break;
+      limit = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+      ends[found++] = limit;
+    }
+    if (found == 0) {
+      Extend(open_, text);
+      openEmpty_ = false;
+      return;
+    }
+    // The lines ended here, oldest first: ends[found-1] .. ends[0].
+    const auto lineBefore = [&](int i) {  // the piece that ends[i] ends
+      const std::size_t end = ends[i];
+      if (i + 1 < found) return std::string(Bounded(PieceAfter(text, ends[i + 1], end)));
+      std::string line = std::move(open_);
+      Extend(line, text.substr(0, end));
+      return line;
+    };
+    if (found == 1) {
+      secondLast_ = std::move(last_);
+      last_ = lineBefore(0);
+      ended_ += 1;
+    } else {
+      std::string second = lineBefore(1);  // may take the open piece
+      last_ = lineBefore(0);
+      secondLast_ = std::move(second);
+      ended_ += found;  // three or more count as three: enough to know
+    }
+    open_.clear();
+    const std::string_view rest = PieceAfter(text, ends[0], text.size());
+    openEmpty_ = rest.empty();
+    Extend(open_, rest);
+    afterCarriageReturn_ = ends[0] + 1 == text.size();
+  }
+
+  LastTwoLines Result() const {
+    if (!openEmpty_) return {last_, open_, false};
+    return {ended_ >= 2 ? secondLast_ : std::string(), ended_ >= 1 ? last_ : std::string(),
+            false};
+  }
+
+ private:
+  // The text after the CR at `cr` (and the LF right after it) up to `end`.
+  static std::string_view PieceAfter(std::string_view text, std::size_t cr, std::size_t end) {
+    std::size_t start = cr + 1;
+    if (start < end && text[start] == kLineFeed) ++start;
+    return text.substr(start, end - std::min(start, end));
+  }
+  std::string_view Bounded(std::string_view line) const { return line.substr(0, limit_); }
+  void Extend(std::string& line, std::string_view text) const {
+    if (line.size() < limit_) line.append(text.substr(0, limit_ - line.size()));
+  }
+
+  std::size_t limit_;
+  std::string open_;
+  bool openEmpty_ = true;
+  std::string last_;
+  std::string secondLast_;
+  std::size_t ended_ = 0;
+  bool afterCarriageReturn_ = false;
+};
+
+}  // namespace
+
+LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
+  LineTail tail(limit);
+  std::vector<char> block(kBlockSize);
+  for (;;) {
+    const auto n = file.Read(block);
+    if (!n) {
+      LastTwoLines result = tail.Result();
+      result.failed = true;
+      return result;
+    }
+    if (*n == 0) break;
+    const std::string_view text(block.data(), *n);
+    const std::size_t mark = text.find(kEndOfFile);
+    tail.Add(text.substr(0, mark));
+    if (mark != std::string_view::npos) break;
+  }
+  return tail.Result();
+}
+
+}  // namespace tavik

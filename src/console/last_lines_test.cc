@@ -1,0 +1,76 @@
+#include "console/last_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "console/text_reader.h"
+
+namespace tavik {
+namespace {
+
+// Hands out its bytes in pieces of a given size, to cross block boundaries.
+class PieceFile final : public SequentialFile {
+ public:
+  PieceFile(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const std::size_t n = std::min({buffer.size(), bytes_.size() - pos_, piece_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buffer.begin());
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t pos_ = 0;
+};
+
+// The last two lines as reading every line finds them.
+std::pair<std::string, std::string> ByEveryLine(const std::string& bytes, std::size_t limit) {
+  TextReader reader(std::make_unique<PieceFile>(bytes, 7));
+  std::string secondLast;
+  std::string last;
+  while (!reader.AtEnd()) {
+    secondLast.swap(last);
+    reader.ReadLine(last, limit);
+  }
+  return {secondLast, last};
+}
+
+TEST(ReadLastTwoLines, AgreesWithReadingEveryLine) {
+  const std::string kCases[] = {"",          "a",          "a\r\n",       "a\r\nb",
+                                "a\r\nb\r\n", "\r\n",      "\r\n\r\n",    "a\r\r\n",
+                                "a\n",       "a\nb\r\n",   "a\rb\rc\r",   "x\x1a" "y\r\nz",
+                                "a\r\n\x1a", "\x1a" "abc", "a\r\n\nb",    "\n\r\n\r"};
+  for (const std::string& bytes : kCases) {
+    for (const std::size_t piece : {1, 2, 3, 100}) {
+      PieceFile file(bytes, piece);
+      const LastTwoLines found = ReadLastTwoLines(file, 80);
+      const auto expected = ByEveryLine(bytes, 80);
+      EXPECT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes) << piece;
+      EXPECT_EQ(found.last, expected.second) << testing::PrintToString(bytes) << piece;
+    }
+  }
+}
+
+TEST(ReadLastTwoLines, AgreesOnRandomTexts) {
+  std::mt19937 random(7);
+  const char kAlphabet[] = {'a', 'b', '\r', '\n', ' ', '\r', '\x1a'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 60;
+    const int alphabet = round % 10 == 0 ? 7 : 6;  // a Ctrl-Z now and then
+    for (std::size_t i = 0; i < length; ++i) bytes += kAlphabet[random() % alphabet];
+    const std::size_t limit = 1 + random() % 5;
+    PieceFile file(bytes, 1 + random() % 9);
+    const LastTwoLines found = ReadLastTwoLines(file, limit);
+    const auto expected = ByEveryLine(bytes, limit);
+    ASSERT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes);
+    ASSERT_EQ(found.last, expected.second) << testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace tavik
