@@ -65,8 +65,7 @@ class LineTail {
 
   LastTwoLines Result() const {
     if (!openEmpty_) return {last_, open_, false};
-    return {ended_ >= 2 ? secondLast_ : std::string(), ended_ >= 1 ? last_ : std::string(),
-            false};
+    return {ended_ >= 2 ? secondLast_ : std::string(), ended_ >= 1 ? last_ : std::string(), false};
   }
 
  private:

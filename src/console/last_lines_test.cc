@@ -40,10 +40,24 @@ std::pair<std::string, std::string> ByEveryLine(const std::string& bytes, std::s
 }
 
 TEST(ReadLastTwoLines, AgreesWithReadingEveryLine) {
-  const std::string kCases[] = {"",          "a",          "a\r\n",       "a\r\nb",
-                                "a\r\nb\r\n", "\r\n",      "\r\n\r\n",    "a\r\r\n",
-                                "a\n",       "a\nb\r\n",   "a\rb\rc\r",   "x\x1a" "y\r\nz",
-                                "a\r\n\x1a", "\x1a" "abc", "a\r\n\nb",    "\n\r\n\r"};
+  const std::string kCases[] = {"",
+                                "a",
+                                "a\r\n",
+                                "a\r\nb",
+                                "a\r\nb\r\n",
+                                "\r\n",
+                                "\r\n\r\n",
+                                "a\r\r\n",
+                                "a\n",
+                                "a\nb\r\n",
+                                "a\rb\rc\r",
+                                "x\x1a"
+                                "y\r\nz",
+                                "a\r\n\x1a",
+                                "\x1a"
+                                "abc",
+                                "a\r\n\nb",
+                                "\n\r\n\r"};
   for (const std::string& bytes : kCases) {
     for (const std::size_t piece : {1, 2, 3, 100}) {
       PieceFile file(bytes, piece);
