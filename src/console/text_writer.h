@@ -18,7 +18,6 @@ class TextWriter {
   bool Flush();
   // Flush, then give the buffer's memory back: nothing more will be written.
   bool Close();
-  bool Failed() const { return failed_; }
 
  private:
   ByteSink& sink_;
