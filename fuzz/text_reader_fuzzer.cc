@@ -48,6 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (++lines > bytes.size()) __builtin_trap();  // every line consumes a byte
   }
+  // Reading in runs of clean lines gives the same lines.
+  tavik::TextReader byRuns(std::make_unique<PieceFile>(bytes, piece));
+  std::size_t counted = 0;
+  std::string runLine;
+  std::string runPrevious;
+  while (!byRuns.AtEnd()) {
+    const std::string_view run = byRuns.ReadCleanLines(limit, (piece & 1) != 0);
+    tavik::ForEachCrLfLine(run, [&](std::string_view clean) {
+      runPrevious.swap(runLine);
+      runLine.assign(clean);
+      ++counted;
+      return true;
+    });
+    if (!run.empty()) continue;
+    runPrevious.swap(runLine);
+    byRuns.ReadLine(runLine, limit);
+    ++counted;
+  }
+  if (counted != lines || (lines > 0 && (runLine != line || runPrevious != previous))) {
+    __builtin_trap();
+  }
   // The last-two-lines scan agrees with reading every line.
   PieceFile again(bytes, piece);
   const tavik::LastTwoLines tail = tavik::ReadLastTwoLines(again, limit);

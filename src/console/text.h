@@ -17,6 +17,18 @@ inline std::string_view Bounded(std::string_view text, std::size_t limit) {
   return text.substr(0, limit);
 }
 
+// Calls onLine for each line of `lines`, text in which every line ends in
+// CR LF and no line holds a CR; stops when onLine returns false.
+template <typename OnLine>
+bool ForEachCrLfLine(std::string_view lines, OnLine onLine) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\r');
+    if (!onLine(lines.substr(0, end))) return false;
+    lines.remove_prefix(end + 2);
+  }
+  return true;
+}
+
 // Changes only the bytes a..z, to A..Z.
 std::string UpperText(std::string_view text);
 

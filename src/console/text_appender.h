@@ -21,6 +21,7 @@ class TextAppender final : private ByteSink {
   static std::unique_ptr<TextAppender> Open(FileSystem& files, const std::string& path);
 
   void WriteLine(std::string_view line) { writer_.WriteLine(line); }
+  void WriteLines(std::string_view lines) { writer_.WriteLines(lines); }
   // Writes what is buffered and cuts off any old bytes after an overwritten
   // Ctrl-Z. False when anything failed.
   bool Finish();

@@ -14,18 +14,26 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-// Reads every line, alternately copied and as views, and checks that both
-// ways read the same lines.
+// Reads every line, copied, as views, mixed, and in runs of clean lines,
+// and checks that every way reads the same lines.
 std::vector<std::string> ReadAllLines(const std::string& content, std::size_t limit = 255) {
   TempDir dir;
   PosixFileSystem files;
   WriteFile(dir / "f.txt", content);
   std::vector<std::vector<std::string>> readings;
-  for (int way = 0; way < 3; ++way) {
+  for (int way = 0; way < 5; ++way) {
     auto reader = TextReader::Open(files, dir / "f.txt");
     std::vector<std::string> lines;
     std::string line;
     while (!reader->AtEnd()) {
+      if (way >= 3) {
+        const std::string_view run = reader->ReadCleanLines(limit, way == 4);
+        ForEachCrLfLine(run, [&](std::string_view clean) {
+          lines.emplace_back(clean);
+          return true;
+        });
+        if (!run.empty()) continue;
+      }
       if (way == 0 || (way == 2 && lines.size() % 2 == 0)) {
         reader->ReadLine(line, limit);
         lines.push_back(line);
@@ -35,8 +43,7 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
     }
     readings.push_back(lines);
   }
-  EXPECT_EQ(readings[0], readings[1]);
-  EXPECT_EQ(readings[0], readings[2]);
+  for (std::size_t way = 1; way < readings.size(); ++way) EXPECT_EQ(readings[0], readings[way]);
   return readings[0];
 }
 
@@ -60,6 +67,7 @@ TEST(TextReader, FollowsTheDosLineRules) {
       {"", {}},
       {"\r\n\r\n", {"", ""}},
       {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+      {"x\r\n @kw\r\n@\r\ny\r\r\n\n\r\nz", {"x", " @kw", "@", "y", "", "\n", "z"}},
   };
   for (const auto& c : kCases) EXPECT_EQ(ReadAllLines(c.content), c.lines);
 }

@@ -78,6 +78,28 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
   return scratch_;
 }
 
+std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeyword) {
+  if (!Fill()) return {};
+  const char* data = buffer_.data();
+  const std::size_t start = pos_;
+  std::size_t next = pos_;
+  while (next < endMark_) {
+    if (stopAtKeyword) {
+      std::size_t first = next;
+      while (first < endMark_ && data[first] == ' ') ++first;
+      if (first < endMark_ && data[first] == '@') break;
+    }
+    const auto* cr =
+        static_cast<const char*>(std::memchr(data + next, kCarriageReturn, endMark_ - next));
+    if (!cr) break;
+    const auto end = static_cast<std::size_t>(cr - data);
+    if (end - next > limit || end + 1 >= endMark_ || data[end + 1] != kLineFeed) break;
+    next = end + 2;
+  }
+  pos_ = next;
+  return {data + start, next - start};
+}
+
 void TextReader::ReadLine(std::string& line, std::size_t limit) {
   line.clear();
   ConsumeLine(&line, limit);

@@ -26,6 +26,13 @@ class TextReader {
   // Reads the next line without copying it where it can: the view is valid
   // until the next call on this reader.
   std::string_view ReadLineView(std::size_t limit = kTextLimit);
+  // The next lines that are already in their written form (each ended by
+  // CR LF, none longer than `limit`), as long as they lie in the buffer: their
+  // bytes as they stand, line ends included, valid until the next call. With
+  // `stopAtKeyword`, the run also stops before a line whose first character
+  // after blanks is '@'. Empty when the next line is not such a line; read it
+  // with ReadLine or ReadLineView.
+  std::string_view ReadCleanLines(std::size_t limit, bool stopAtKeyword);
   // Skips the next line.
   void SkipLine();
   // True when no character is left before the end of the file or a Ctrl-Z.

@@ -15,6 +15,17 @@ void TextWriter::WriteLine(std::string_view line) {
   if (buffer_.size() >= kBlockSize) Flush();
 }
 
+void TextWriter::WriteLines(std::string_view lines) {
+  // The buffer never grows past its block: a run that does not fit goes out
+  // after what is buffered, a large one straight to the sink.
+  if (buffer_.size() + lines.size() > kBlockSize) Flush();
+  if (lines.size() >= kBlockSize) {
+    if (!failed_) failed_ = !sink_.Append(lines);
+    return;
+  }
+  buffer_.append(lines);
+}
+
 bool TextWriter::Close() {
   const bool flushed = Flush();
   std::string().swap(buffer_);

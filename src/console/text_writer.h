@@ -14,6 +14,8 @@ class TextWriter {
   explicit TextWriter(ByteSink& sink);
 
   void WriteLine(std::string_view line);
+  // Writes lines that already end in CR LF, as they are.
+  void WriteLines(std::string_view lines);
   // Hands every buffered byte to the sink; false when any write has failed.
   bool Flush();
   // Flush, then give the buffer's memory back: nothing more will be written.

@@ -77,11 +77,19 @@ class Dispatcher {
     return handler_.OnStats(lines) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
   }
 
-  // Hands on the lines up to the end keyword; false from `line` stops.
-  template <typename OnLine>
-  ReadOutcome ReadBlock(std::string_view endKeyword, ReadOutcome endsEarly, OnLine onLine) {
+  // Hands on the lines up to the end keyword, whole runs of plain lines at
+  // once where the reader has them; false from a handler stops.
+  template <typename OnLines, typename OnLine>
+  ReadOutcome ReadBlock(std::string_view endKeyword, ReadOutcome endsEarly, OnLines onLines,
+                        OnLine onLine) {
     for (;;) {
       if (file_.AtEnd()) return endsEarly;
+      // No keyword starts a line of a run, so none of them ends the block.
+      const std::string_view run = file_.ReadCleanLines(kTextLimit, true);
+      if (!run.empty()) {
+        if (!onLines(run)) return ReadOutcome::kStopped;
+        continue;
+      }
       const std::string_view line = file_.ReadLineView();
       if (MayBeKeywordLine(line) && IsKeywordLine(line, endKeyword)) {
         return ReadOutcome::kComplete;
@@ -92,18 +100,20 @@ class Dispatcher {
 
   ReadOutcome ReadMail() {
     if (!handler_.OnMailBegin()) return ReadOutcome::kStopped;
-    const ReadOutcome outcome =
-        ReadBlock(kMailEnd, ReadOutcome::kEndsInMail,
-                  [&](std::string_view line) { return handler_.OnMailLine(line); });
+    const ReadOutcome outcome = ReadBlock(
+        kMailEnd, ReadOutcome::kEndsInMail,
+        [&](std::string_view lines) { return handler_.OnMailLines(lines); },
+        [&](std::string_view line) { return handler_.OnMailLine(line); });
     if (outcome != ReadOutcome::kComplete) return outcome;
     return handler_.OnMailEnd() ? ReadOutcome::kComplete : ReadOutcome::kStopped;
   }
 
   ReadOutcome ReadSection(Section section) {
     if (!handler_.OnSectionBegin(section)) return ReadOutcome::kStopped;
-    const ReadOutcome outcome =
-        ReadBlock(KeywordsOf(section).end, ReadOutcome::kEndsInSection,
-                  [&](std::string_view line) { return handler_.OnSectionLine(section, line); });
+    const ReadOutcome outcome = ReadBlock(
+        KeywordsOf(section).end, ReadOutcome::kEndsInSection,
+        [&](std::string_view lines) { return handler_.OnSectionLines(section, lines); },
+        [&](std::string_view line) { return handler_.OnSectionLine(section, line); });
     if (outcome != ReadOutcome::kComplete) return outcome;
     return handler_.OnSectionEnd(section) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
   }

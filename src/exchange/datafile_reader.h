@@ -27,6 +27,15 @@ class DatafileHandler {
   virtual bool OnSectionBegin(Section section) = 0;
   virtual bool OnSectionLine(Section section, std::string_view line) = 0;
   virtual bool OnSectionEnd(Section section) = 0;
+  // Runs of whole lines, each ended by CR LF, as the reader finds them
+  // together; by default handed on one line at a time.
+  virtual bool OnMailLines(std::string_view lines) {
+    return ForEachCrLfLine(lines, [this](std::string_view line) { return OnMailLine(line); });
+  }
+  virtual bool OnSectionLines(Section section, std::string_view lines) {
+    return ForEachCrLfLine(
+        lines, [this, section](std::string_view line) { return OnSectionLine(section, line); });
+  }
 };
 
 enum class ReadOutcome {

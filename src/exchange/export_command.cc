@@ -50,7 +50,14 @@ class DatafileWriter {
 };
 
 bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name) {
-  while (!reader.AtEnd()) out_.WriteLine(reader.ReadLineView());
+  while (!reader.AtEnd()) {
+    const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
+    if (run.empty()) {
+      out_.WriteLine(reader.ReadLineView());
+    } else {
+      out_.WriteLines(run);
+    }
+  }
   return !reader.Failed() || Unread(name);
 }
 

@@ -67,9 +67,11 @@ class CheckingHandler final : public DatafileHandler {
   }
   bool OnMailBegin() override { return true; }
   bool OnMailLine(std::string_view) override { return true; }
+  bool OnMailLines(std::string_view) override { return true; }
   bool OnMailEnd() override { return true; }
   bool OnSectionBegin(Section) override { return true; }
   bool OnSectionLine(Section, std::string_view) override { return true; }
+  bool OnSectionLines(Section, std::string_view) override { return true; }
   bool OnSectionEnd(Section) override { return true; }
 
   std::string senderRefusal;
@@ -153,6 +155,14 @@ class ApplyingHandler final : public DatafileHandler {
     sink_->Line(line);
     return true;
   }
+  bool OnMailLines(std::string_view lines) override {
+    ForEachCrLfLine(lines, [this](std::string_view line) {
+      ScanMailLine(tally_, line);
+      return true;
+    });
+    sink_->Lines(lines);
+    return true;
+  }
   bool OnMailEnd() override { return Finish(); }
   bool OnSectionBegin(Section section) override {
     openName_ = FileOf(section);
@@ -160,6 +170,10 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnSectionLine(Section, std::string_view line) override {
     sink_->Line(line);
+    return true;
+  }
+  bool OnSectionLines(Section, std::string_view lines) override {
+    sink_->Lines(lines);
     return true;
   }
   bool OnSectionEnd(Section) override { return Finish(); }

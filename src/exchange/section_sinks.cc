@@ -11,6 +11,7 @@ class AppendSink final : public SectionSink {
  public:
   explicit AppendSink(std::unique_ptr<TextAppender> appender) : appender_(std::move(appender)) {}
   void Line(std::string_view line) override { appender_->WriteLine(line); }
+  void Lines(std::string_view lines) override { appender_->WriteLines(lines); }
   bool Finish() override { return appender_->Finish(); }
   bool Flush() override { return appender_->Sync(); }
 
@@ -36,6 +37,7 @@ class ReplaceSink final : public SectionSink {
   explicit ReplaceSink(std::unique_ptr<ReplacementFile> file)
       : file_(std::move(file)), writer_(*file_) {}
   void Line(std::string_view line) override { writer_.WriteLine(line); }
+  void Lines(std::string_view lines) override { writer_.WriteLines(lines); }
   bool Finish() override { return writer_.Flush() && file_->Commit(); }
 
  private:

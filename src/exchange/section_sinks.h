@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
 #include "exchange/exchange_session.h"
 
 namespace tavik {
@@ -16,6 +17,13 @@ class SectionSink {
  public:
   virtual ~SectionSink() = default;
   virtual void Line(std::string_view line) = 0;
+  // Lines that each end in CR LF; by default taken one at a time.
+  virtual void Lines(std::string_view lines) {
+    ForEachCrLfLine(lines, [this](std::string_view line) {
+      Line(line);
+      return true;
+    });
+  }
   // Writes the section's content into its file; false on any failure.
   virtual bool Finish() = 0;
   // Makes what Finish wrote durable. A replaced file is already on disk when
