@@ -44,6 +44,22 @@ void ScanMailLine(BattleTally& tally, std::string_view line) {
   if (Holds(line, kAttackReport)) tally.attackSeen = true;
 }
 
+void ScanMailLines(BattleTally& tally, std::string_view lines) {
+  while (!lines.empty()) {
+    if (!tally.attackSeen && !tally.awardPending) {
+      // Only a line with an attack report can start anything.
+      const std::size_t attack = lines.find(kAttackReport);
+      if (attack == std::string_view::npos) return;
+      // Lines hold no CR, so the line end before it is the CR LF before it.
+      const std::size_t lineEnd = lines.rfind("\r\n", attack);
+      lines.remove_prefix(lineEnd == std::string_view::npos ? 0 : lineEnd + 2);
+    }
+    const std::size_t end = lines.find('\r');
+    ScanMailLine(tally, lines.substr(0, end));
+    lines.remove_prefix(end + 2);
+  }
+}
+
 bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally) {
   if ((tally.awardCount > 0 || tally.experienceSum > 0) &&
       !AwardBattle(session, tally.experienceSum, tally.awardCount)) {

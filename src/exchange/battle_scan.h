@@ -20,6 +20,11 @@ struct BattleTally {
 // Runs the three tests on one mail line of the own block, in their order.
 void ScanMailLine(BattleTally& tally, std::string_view line);
 
+// ScanMailLine for each line of `lines`, whose lines all end in CR LF. Lines
+// that can change nothing (no flag raised, no attack report) are passed over
+// in one search.
+void ScanMailLines(BattleTally& tally, std::string_view lines);
+
 // The experience an award line names, from its 21st character on.
 std::int32_t AwardNumber(std::string_view line);
 

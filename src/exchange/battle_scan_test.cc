@@ -51,12 +51,31 @@ TEST(ScanMailLine, BattleReportTable) {
        {0, 0, false, false, true}},
   };
   for (const auto& c : kCases) {
+    // Line by line, and as one run of lines with unrelated lines around it.
     BattleTally tally;
     for (const auto& line : c.lines) ScanMailLine(tally, line);
     EXPECT_EQ(tally.experienceSum, c.tally.experienceSum) << c.name;
     EXPECT_EQ(tally.awardCount, c.tally.awardCount) << c.name;
     EXPECT_EQ(tally.deathSeen, c.tally.deathSeen) << c.name;
+    std::string run = "hello\r\nx\nhas attacked\r\n";
+    for (const auto& line : c.lines) run += line + "\r\n";
+    run += "bye\r\n";
+    BattleTally together;
+    ScanMailLines(together, run);
+    EXPECT_EQ(together.experienceSum, c.tally.experienceSum) << c.name;
+    EXPECT_EQ(together.awardCount, c.tally.awardCount) << c.name;
+    EXPECT_EQ(together.deathSeen, c.tally.deathSeen) << c.name;
   }
+}
+
+TEST(ScanMailLines, FlagsCarryAcrossRunsAndLoneLineFeeds) {
+  BattleTally tally;
+  ScanMailLines(tally, "a\nb " + kAttack + "\r\n");
+  EXPECT_TRUE(tally.attackSeen);
+  ScanMailLines(tally, kKill + "\r\n");
+  ScanMailLines(tally, Award("25") + "\r\nafter\r\n");
+  EXPECT_EQ(tally.experienceSum, 25);
+  EXPECT_EQ(tally.awardCount, 1);
 }
 
 TEST(ScanMailLine, AwardSumIsHeldAt32Bits) {

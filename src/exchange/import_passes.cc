@@ -156,10 +156,7 @@ class ApplyingHandler final : public DatafileHandler {
     return true;
   }
   bool OnMailLines(std::string_view lines) override {
-    ForEachCrLfLine(lines, [this](std::string_view line) {
-      ScanMailLine(tally_, line);
-      return true;
-    });
+    ScanMailLines(tally_, lines);
     sink_->Lines(lines);
     return true;
   }
