@@ -50,7 +50,7 @@ class CheckingHandler final : public DatafileHandler {
     }
   }
   bool OnDataBegin(std::int32_t sender) override {
-    if (sender < 0 || sender > 9) {
+    if (sender < 0 || sender >= kPlayerCount) {
       senderRefusal = Reason("The sender's player number is not 0 to 9.");
     } else if (sender == own_) {
       senderRefusal = Reason("This is your own datafile.");
