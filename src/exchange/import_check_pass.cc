@@ -1,14 +1,11 @@
-#include "exchange/import_passes.h"
-
-#include <map>
+// The import's first pass: reads the whole datafile, changes nothing, and
+// finds the first reason to refuse it, computing the file's digest as it
+// reads.
 #include <memory>
 
 #include "console/text.h"
-#include "exchange/battle_scan.h"
 #include "exchange/datafile_reader.h"
-#include "exchange/marks.h"
-#include "exchange/section_sinks.h"
-#include "exchange/shared_files.h"
+#include "exchange/import_passes.h"
 #include "platform/sha256.h"
 
 namespace tavik {
@@ -103,117 +100,6 @@ std::string EndingRefusal(const ReadResult& result) {
   return {};
 }
 
-std::string_view FileOf(Section section) {
-  switch (section) {
-    case Section::kBar:
-      return kBarFile;
-    case Section::kNews:
-      return kNewsFile;
-    case Section::kDarkBar:
-      return kDarkBarFile;
-    case Section::kGarden:
-      return kGardenFile;
-    case Section::kDirt:
-      break;
-  }
-  return kDirtFile;
-}
-
-std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section) {
-  switch (section) {
-    case Section::kBar:
-    case Section::kDarkBar:
-      return OpenBoardSink(session, FileOf(section));
-    case Section::kNews:
-    case Section::kGarden:
-      return OpenAppendSink(session, FileOf(section));
-    case Section::kDirt:
-      break;
-  }
-  return OpenReplaceSink(session, FileOf(section));
-}
-
-class ApplyingHandler final : public DatafileHandler {
- public:
-  ApplyingHandler(ExchangeSession& session, BattleTally& tally)
-      : session_(session), tally_(tally) {}
-
-  bool OnDataBegin(std::int32_t sender) override {
-    sender_ = sender;
-    return true;
-  }
-  bool OnStats(const StatsLines& lines) override {
-    session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
-    return true;
-  }
-  bool OnMailBegin() override {
-    openName_ = MailFileName(session_.ownNumber);
-    return Open(OpenAppendSink(session_, openName_));
-  }
-  bool OnMailLine(std::string_view line) override {
-    ScanMailLine(tally_, line);
-    sink_->Line(line);
-    return true;
-  }
-  bool OnMailLines(std::string_view lines) override {
-    ScanMailLines(tally_, lines);
-    sink_->Lines(lines);
-    return true;
-  }
-  bool OnMailEnd() override { return Finish(); }
-  bool OnSectionBegin(Section section) override {
-    openName_ = FileOf(section);
-    return Open(OpenSectionSink(session_, section));
-  }
-  bool OnSectionLine(Section, std::string_view line) override {
-    sink_->Line(line);
-    return true;
-  }
-  bool OnSectionLines(Section, std::string_view lines) override {
-    sink_->Lines(lines);
-    return true;
-  }
-  bool OnSectionEnd(Section) override { return Finish(); }
-
-  // Flushes every appended file to disk; false, with the file named, when
-  // one cannot be.
-  bool FlushAll() {
-    for (auto& [name, sink] : unflushed_) {
-      if (!sink->Flush()) {
-        openName_ = name;
-        return false;
-      }
-    }
-    unflushed_.clear();
-    return true;
-  }
-
-  // The upper-case name of the file whose write failed.
-  std::string FailedFile() const { return UpperText(openName_); }
-
- private:
-  bool Open(std::unique_ptr<SectionSink> sink) {
-    sink_ = std::move(sink);
-    return sink_ != nullptr;
-  }
-  // A finished sink waits for FlushAll; one per file, so an older one for
-  // the same file is flushed now.
-  bool Finish() {
-    if (!sink_->Finish()) return false;
-    auto& waiting = unflushed_[openName_];
-    if (waiting && !waiting->Flush()) return false;
-    waiting = std::move(sink_);
-    return true;
-  }
-
-  ExchangeSession& session_;
-  BattleTally& tally_;
-  std::int32_t sender_ = -1;
-  std::string openName_;
-  std::unique_ptr<SectionSink> sink_;
-  std::map<std::string, std::unique_ptr<SectionSink>> unflushed_;
-};
-
 }  // namespace
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
@@ -251,26 +137,6 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   }
   if (check.refusal.empty()) check.refusal = EndingRefusal(result);
   return check;
-}
-
-std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::string& path,
-                                         std::int32_t sender) {
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader) return "`@Error reading " + UpperText(path) + "!";
-  BattleTally tally;
-  ApplyingHandler handler(session, tally);
-  const ReadResult result = ReadDatafile(*reader, session.ownNumber, handler);
-  if (result.outcome == ReadOutcome::kStopped) {
-    return "`@Error writing " + handler.FailedFile() + "!";
-  }
-  // The file was whole when it was checked; anything else means it changed.
-  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
-    return "`@Error reading " + UpperText(path) + "!";
-  }
-  if (!handler.FlushAll()) return "`@Error writing " + handler.FailedFile() + "!";
-  RenewMarks(session);
-  if (!ApplyBattleOutcome(session, tally)) return std::string("`@Error writing PLAYER.DAT!");
-  return std::nullopt;
 }
 
 }  // namespace tavik
