@@ -51,35 +51,14 @@ TEST(WriteDatafileStart, WritesHeaderAndStatsFromTheRecord) {
   WriteDatafileStart(writer, 3, {2026, 1, 1, 0, 0}, own);
   ASSERT_TRUE(writer.Flush() && file->Commit());
   const std::string text = testing::ReadFile(dir / "out");
-  const auto n = [&](std::size_t offset, FieldType type) {
-    return IntToText(own.GetNumber(offset, type));
-  };
-  using FT = FieldType;
-  EXPECT_EQ(text, testing::CrLf(std::vector<std::string>{
-                      "     Tavik Datafile",
-                      "     --------------",
-                      "(*-  Name: TKDATA.3",
-                      "(*-  Time: 12:00am",
-                      "(*-  Date: 01/01/2026",
-                      "",
-                      "@DATABEGIN 3",
-                      "@STATS",
-                      "Hero",
-                      "A WANDERER FROM THE NORTH",
-                      n(72, FT::kInt16) + " " + n(78, FT::kInt16),
-                      own.GetText(82, 20),
-                      own.GetText(131, 20),
-                      n(80, FT::kInt16) + " " + n(152, FT::kInt16),
-                      n(109, FT::kInt32) + " " + n(113, FT::kInt32),
-                      n(119, FT::kInt16) + " " + n(117, FT::kInt16),
-                      n(121, FT::kInt16) + " " + n(166, FT::kInt16),
-                      n(127, FT::kInt16) + " " + n(179, FT::kInt8),
-                      "-56 " + n(155, FT::kInt8),
-                      n(156, FT::kInt16) + " 3",
-                      "1234 " + n(212, FT::kInt16),
-                      n(162, FT::kInt8) + " " + n(210, FT::kInt16),
-                      n(221, FT::kInt16),
-                  }));
+  const std::vector<std::string> stats = testing::StatsLinesOf(own);
+  EXPECT_TRUE(stats[10].starts_with("-56 ")) << "the 8-bit 200 is signed";
+  EXPECT_TRUE(stats[12].starts_with("1234 "));
+  EXPECT_TRUE(stats[11].ends_with(" 3")) << "killCount";
+  EXPECT_EQ(text, testing::CrLf(testing::Concat(
+                      {"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.3",
+                       "(*-  Time: 12:00am", "(*-  Date: 01/01/2026", "", "@DATABEGIN 3", "@STATS"},
+                      stats)));
 }
 
 TEST(ParseStats, ReadsTextsWholeAndNumbersByWord) {

@@ -97,52 +97,16 @@ TEST(ExchangeEndToEnd, ExportWritesTheWholeDatafile) {
       std::regex_match(lines[4], std::regex(R"(\(\*-  Date: [01][0-9]/[0-3][0-9]/[0-9]{4})")))
       << lines[4];
   const PlayerRecord own = MakeCharacter("Brenna", 500);
-  const auto n = [&](std::size_t offset, FieldType type) {
-    return std::to_string(own.GetNumber(offset, type));
-  };
-  using FT = FieldType;
-  const Lines expected = {"     Tavik Datafile",
-                          "     --------------",
-                          "(*-  Name: TKDATA.1",
-                          lines[3],
-                          lines[4],
-                          "",
-                          "@DATABEGIN 1",
-                          "@STATS",
-                          "Brenna",
-                          "A WANDERER FROM THE NORTH",
-                          n(72, FT::kInt16) + " " + n(78, FT::kInt16),
-                          own.GetText(82, 20),
-                          own.GetText(131, 20),
-                          n(80, FT::kInt16) + " " + n(152, FT::kInt16),
-                          n(109, FT::kInt32) + " " + n(113, FT::kInt32),
-                          n(119, FT::kInt16) + " " + n(117, FT::kInt16),
-                          n(121, FT::kInt16) + " " + n(166, FT::kInt16),
-                          n(127, FT::kInt16) + " " + n(179, FT::kInt8),
-                          n(154, FT::kInt8) + " " + n(155, FT::kInt8),
-                          n(156, FT::kInt16) + " 3",
-                          "500 " + n(212, FT::kInt16),
-                          n(162, FT::kInt8) + " " + n(210, FT::kInt16),
-                          n(221, FT::kInt16),
-                          "@MAILBEGIN 3",
-                          "`0Greetings, three",
-                          "@MAILEND",
-                          "@BARSTART",
-                          "`2Brenna says:",
-                          "hello all",
-                          "@BAREND",
-                          "@LOGSTART",
-                          "Brenna won a duel",
-                          "@LOGEND",
-                          "@FLOWERSTART",
-                          "a daisy",
-                          "@FLOWEREND",
-                          "@DIRTSTART",
-                          "new dirt",
-                          "",
-                          "more",
-                          "@DIRTEND",
-                          "@DATAEND"};
+  const Lines stats = testing::StatsLinesOf(own);
+  EXPECT_EQ(stats[0], "Brenna");
+  EXPECT_TRUE(stats[12].starts_with("500 "));
+  const Lines expected = Concat(
+      Concat({"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.1", lines[3],
+              lines[4], "", "@DATABEGIN 1", "@STATS"},
+             stats),
+      {"@MAILBEGIN 3", "`0Greetings, three", "@MAILEND", "@BARSTART", "`2Brenna says:", "hello all",
+       "@BAREND", "@LOGSTART", "Brenna won a duel", "@LOGEND", "@FLOWERSTART", "a daisy",
+       "@FLOWEREND", "@DIRTSTART", "new dirt", "", "more", "@DIRTEND", "@DATAEND"});
   EXPECT_EQ(lines, expected);
   EXPECT_FALSE(testing::PathExists(world.Host("MAIL3.DAT")));
   EXPECT_EQ(world.ReadWork("tavikl.dat"),

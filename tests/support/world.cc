@@ -51,6 +51,28 @@ PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience) {
   return record;
 }
 
+std::vector<std::string> StatsLinesOf(const PlayerRecord& record) {
+  using FT = FieldType;
+  const auto n = [&](std::size_t offset, FT type) {
+    return std::to_string(record.GetNumber(offset, type));
+  };
+  return {record.GetText(0, 20),
+          record.GetText(21, 50),
+          n(72, FT::kInt16) + " " + n(78, FT::kInt16),
+          record.GetText(82, 20),
+          record.GetText(131, 20),
+          n(80, FT::kInt16) + " " + n(152, FT::kInt16),
+          n(109, FT::kInt32) + " " + n(113, FT::kInt32),
+          n(119, FT::kInt16) + " " + n(117, FT::kInt16),
+          n(121, FT::kInt16) + " " + n(166, FT::kInt16),
+          n(127, FT::kInt16) + " " + n(179, FT::kInt8),
+          n(154, FT::kInt8) + " " + n(155, FT::kInt8),
+          n(156, FT::kInt16) + " " + n(227, FT::kInt16),
+          n(158, FT::kInt32) + " " + n(212, FT::kInt16),
+          n(162, FT::kInt8) + " " + n(210, FT::kInt16),
+          n(221, FT::kInt16)};
+}
+
 std::string RecordBytes(const PlayerRecord& record) {
   return std::string(reinterpret_cast<const char*>(record.bytes.data()), kRecordSize);
 }

@@ -60,6 +60,9 @@ std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n);
 // A character record with recognisable bytes everywhere.
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience = 100);
 std::string RecordBytes(const PlayerRecord& record);
+// The 15 @STATS lines a record gives, spelled out offset by offset so that
+// the tests do not lean on the table they check.
+std::vector<std::string> StatsLinesOf(const PlayerRecord& record);
 PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n);
 
 class FixedClock final : public Clock {
