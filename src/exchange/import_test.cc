@@ -14,31 +14,12 @@ const std::string kKill = "`2You have killed `4Grim `2in self defense!";
 const std::string kAward = "`.  `2You receive`0 150`2 experience!";
 const std::string kDeath = "`4Grim `2has killed you!";
 
-Lines StatsBlock(std::string_view name) {
-  return {"@STATS",
-          std::string(name),
-          "a knight errant",
-          "1 2",
-          "sword",
-          "armour",
-          "3 4",
-          "5 6",
-          "7 8",
-          "9 10",
-          "11 12",
-          "13 14",
-          "15 16",
-          "17 18",
-          "19 20",
-          "21"};
-}
-
 // A datafile from player 5 with a part of every kind; player 2 imports it.
 Lines FullDatafile() {
   return Concat(
       Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
                    "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
-             StatsBlock("Visitor")),
+             testing::SampleStats("Visitor")),
       Lines{"@MAILBEGIN 1", "for one",    "@MAILEND",   "@MAILBEGIN 2", kAttack,     kKill,
             kAward,         "`2Regards",  "@MAILEND",   "@MAILBEGIN 3", "for three", "@MAILEND",
             "@BARSTART",    "bar1",       "bar2",       "@BAREND",      "@LOGSTART", "news line",
@@ -108,7 +89,7 @@ TEST_F(ImportTest, DeathPenaltyComesAfterTheAward) {
 }
 
 TEST_F(ImportTest, EveryRefusalLeavesEveryFileAsItWas) {
-  const Lines stats = StatsBlock("Visitor");
+  const Lines stats = testing::SampleStats("Visitor");
   const struct {
     std::string name;
     Lines datafile;

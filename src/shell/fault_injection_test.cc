@@ -160,44 +160,12 @@ TEST_F(FaultInjectionTest, Export) {
 }
 
 TEST_F(FaultInjectionTest, Import) {
-  const Lines datafile = {"@DATABEGIN 5",
-                          "@STATS",
-                          "Visitor",
-                          "title",
-                          "1 2",
-                          "",
-                          "",
-                          "3 4",
-                          "5 6",
-                          "7 8",
-                          "9 10",
-                          "11 12",
-                          "13 14",
-                          "15 16",
-                          "17 18",
-                          "19 20",
-                          "21",
-                          "@MAILBEGIN 2",
-                          "hello two",
-                          "@MAILEND",
-                          "@BARSTART",
-                          "n1",
-                          "n2",
-                          "@BAREND",
-                          "@LOGSTART",
-                          "more news",
-                          "@LOGEND",
-                          "@DARKSTART",
-                          "m1",
-                          "m2",
-                          "@DARKEND",
-                          "@FLOWERSTART",
-                          "tulip",
-                          "@FLOWEREND",
-                          "@DIRTSTART",
-                          "new dirt",
-                          "@DIRTEND",
-                          "@DATAEND"};
+  const Lines datafile =
+      Concat(Concat({"@DATABEGIN 5"}, testing::SampleStats("Visitor")),
+             {"@MAILBEGIN 2", "hello two", "@MAILEND",     "@BARSTART", "n1",         "n2",
+              "@BAREND",      "@LOGSTART", "more news",    "@LOGEND",   "@DARKSTART", "m1",
+              "m2",           "@DARKEND",  "@FLOWERSTART", "tulip",     "@FLOWEREND", "@DIRTSTART",
+              "new dirt",     "@DIRTEND",  "@DATAEND"});
   const auto prepare = [&] { world.WriteWork("tkdata.5", CrLf(datafile)); };
   const std::string keys = "itkdata.5\r q";
   const Files whole = Whole(keys, prepare);

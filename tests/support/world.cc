@@ -51,6 +51,25 @@ PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience) {
   return record;
 }
 
+std::vector<std::string> SampleStats(std::string_view name) {
+  return {"@STATS",
+          std::string(name),
+          "a knight errant",
+          "1 2",
+          "sword",
+          "armour",
+          "3 4",
+          "5 6",
+          "7 8",
+          "9 10",
+          "11 12",
+          "13 14",
+          "15 16",
+          "17 18",
+          "19 20",
+          "21"};
+}
+
 std::vector<std::string> StatsLinesOf(const PlayerRecord& record) {
   using FT = FieldType;
   const auto n = [&](std::size_t offset, FT type) {

@@ -60,6 +60,9 @@ std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n);
 // A character record with recognisable bytes everywhere.
 PlayerRecord MakeCharacter(std::string_view name, std::int32_t experience = 100);
 std::string RecordBytes(const PlayerRecord& record);
+// An @STATS block of a character named `name`: "@STATS" and 15 lines.
+std::vector<std::string> SampleStats(std::string_view name);
+
 // The 15 @STATS lines a record gives, spelled out offset by offset so that
 // the tests do not lean on the table they check.
 std::vector<std::string> StatsLinesOf(const PlayerRecord& record);
