@@ -169,6 +169,21 @@ TEST(TerminalEndToEnd, CursorAndFunctionKeysDoNothingAtTheMenu) {
   EXPECT_EQ(ReadScreen(pty.Output()).clears, 1);
 }
 
+TEST(TerminalEndToEnd, ALoneEscIsTheEscKeyInTheLineInput) {
+  testing::World world;
+  PtySession pty(world.Work(""));
+  ASSERT_TRUE(pty.WaitFor(kPrompt));
+  pty.Send("k/wrong");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pty.Send("\x1b");  // alone: erases the entry
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pty.Send(world.hostDir() + "\r");
+  ASSERT_TRUE(pty.WaitFor("directory is now"));
+  pty.Send(" q");
+  EXPECT_EQ(pty.Wait(), 0);
+  EXPECT_EQ(testing::ReadFile(world.Work("tavik.dat")), "-1\r\n" + world.hostDir() + "\r\n");
+}
+
 TEST(TerminalEndToEnd, KeysTypedAheadAreKept) {
   testing::World world;
   PtySession pty(world.Work(""));
