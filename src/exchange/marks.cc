@@ -11,7 +11,6 @@
 namespace tavik {
 namespace {
 
-constexpr std::string_view kMarksFileName = "tavikl.dat";
 constexpr int kBoardMarkLine = 17;
 
 // The marks in the order TAVIKL.DAT keeps them.

@@ -2,9 +2,14 @@
 // loaded from TAVIKL.DAT in the working directory.
 #pragma once
 
+#include <string_view>
+
 #include "exchange/exchange_session.h"
 
 namespace tavik {
+
+// The marks file in the working directory.
+inline constexpr std::string_view kMarksFileName = "tavikl.dat";
 
 // Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT.
 void TakeMarks(ExchangeSession& session);

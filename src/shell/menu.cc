@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kExitQuit = 0;
 constexpr int kExitBroken = 255;
-constexpr std::string_view kMarksFileName = "tavikl.dat";
 
 // C, I and E need a player number and a host directory, and a number that
 // names one of the ten records.
