@@ -6,15 +6,16 @@
 #include "console/text.h"
 #include "exchange/datafile_reader.h"
 #include "exchange/import_passes.h"
-#include "platform/sha256.h"
+#include "platform/background_sha256.h"
 
 namespace tavik {
 namespace {
 
-// Feeds every byte read through it to a digest.
+// Feeds every byte read through it to a digest, which is computed while
+// the bytes are checked.
 class DigestingFile final : public SequentialFile {
  public:
-  DigestingFile(std::unique_ptr<SequentialFile> base, Sha256& digest)
+  DigestingFile(std::unique_ptr<SequentialFile> base, BackgroundSha256& digest)
       : base_(std::move(base)), digest_(digest) {}
   std::optional<std::size_t> Read(std::span<char> buffer) override {
     const auto n = base_->Read(buffer);
@@ -32,7 +33,7 @@ class DigestingFile final : public SequentialFile {
 
  private:
   std::unique_ptr<SequentialFile> base_;
-  Sha256& digest_;
+  BackgroundSha256& digest_;
 };
 
 std::string Reason(std::string_view text) { return "`0" + std::string(text); }
@@ -110,7 +111,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
     check.refusal = Reason("The datafile cannot be read.");
     return check;
   }
-  Sha256 digest;
+  BackgroundSha256 digest;
   auto digesting = std::make_unique<DigestingFile>(std::move(raw), digest);
   DigestingFile& drain = *digesting;
   TextReader reader(std::move(digesting));

@@ -1,0 +1,81 @@
+#include "platform/background_sha256.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavik {
+namespace {
+
+// Two blocks: one being hashed while the caller fills the other.
+constexpr std::size_t kBlockCount = 2;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+
+}  // namespace
+
+BackgroundSha256::BackgroundSha256() : blocks_(kBlockCount) {
+  for (Block& block : blocks_) {
+    block.bytes.resize(kBlockSize);
+    free_.push_back(&block);
+  }
+  worker_ = std::jthread([this] { Work(); });
+}
+
+BackgroundSha256::~BackgroundSha256() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+}
+
+void BackgroundSha256::Update(std::string_view data) {
+  while (!data.empty()) {
+    if (!filling_) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !free_.empty(); });
+      filling_ = free_.front();
+      free_.pop_front();
+      filling_->size = 0;
+    }
+    const std::size_t n = std::min(data.size(), kBlockSize - filling_->size);
+    std::memcpy(filling_->bytes.data() + filling_->size, data.data(), n);
+    filling_->size += n;
+    data.remove_prefix(n);
+    if (filling_->size == kBlockSize) Post();
+  }
+}
+
+std::string BackgroundSha256::HexDigest() {
+  if (filling_) Post();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return pending_.empty() && !hashing_; });
+  return digest_.HexDigest();
+}
+
+void BackgroundSha256::Post() {
+  {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(filling_);
+  }
+  filling_ = nullptr;
+  changed_.notify_all();
+}
+
+void BackgroundSha256::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !pending_.empty() || closing_; });
+    if (pending_.empty()) return;
+    Block* block = pending_.front();
+    pending_.pop_front();
+    hashing_ = true;
+    lock.unlock();
+    digest_.Update({block->bytes.data(), block->size});
+    lock.lock();
+    hashing_ = false;
+    free_.push_back(block);
+    changed_.notify_all();
+  }
+}
+
+}  // namespace tavik

@@ -1,0 +1,52 @@
+// A SHA-256 computed on a worker thread: the caller hands over pieces of
+// data and goes on with its own work on them while they are hashed.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/sha256.h"
+
+namespace tavik {
+
+class BackgroundSha256 {
+ public:
+  BackgroundSha256();
+  // Waits for the worker to finish what it was given.
+  ~BackgroundSha256();
+  BackgroundSha256(const BackgroundSha256&) = delete;
+  BackgroundSha256& operator=(const BackgroundSha256&) = delete;
+
+  // Copies `data` for the worker; waits only while every block is in use.
+  void Update(std::string_view data);
+  // The digest of everything handed over, once the worker has hashed it.
+  std::string HexDigest();
+
+ private:
+  struct Block {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+  };
+
+  void Work();
+  void Post();
+
+  Sha256 digest_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Block> blocks_;
+  std::deque<Block*> free_;     // blocks the caller may fill
+  std::deque<Block*> pending_;  // filled blocks, oldest first
+  Block* filling_ = nullptr;    // the block the caller is filling, if any
+  bool hashing_ = false;        // the worker holds a block
+  bool closing_ = false;
+  std::jthread worker_;  // last, so it starts after the rest is built
+};
+
+}  // namespace tavik
