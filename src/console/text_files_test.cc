@@ -80,6 +80,22 @@ TEST(TextReader, CutsLongLinesAndSkipsTheirRest) {
             (std::vector<std::string>{std::string(80, 'y')}));
 }
 
+// Lines of every length around the clean-line scan's 64-byte windows and the
+// line limit, some keyword-like and some with lone CRs and LFs, so that line
+// ends fall at every position of a window and across the buffer's end.
+TEST(TextReader, ReadsLinesOfEveryLengthAlike) {
+  std::string content;
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; content.size() < 600 * 1024; length = (length + 7) % 300) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    if (length % 5 == 1) line[0] = '@';
+    if (length % 7 == 3 && length > 2) line[length / 2] = '\n';
+    content += line + (length % 11 == 4 ? "\r" : "\r\n");
+    expected.push_back(line.substr(0, 255));
+  }
+  EXPECT_EQ(ReadAllLines(content), expected);
+}
+
 TEST(TextReader, LinesPastTheEndAreEmpty) {
   TempDir dir;
   PosixFileSystem files;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/byte_finder.h"
+
 namespace tavik {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr char kEndOfFile = 26;  // Ctrl-Z
 }  // namespace
 
 TextReader::TextReader(std::unique_ptr<SequentialFile> file)
-    : file_(std::move(file)), buffer_(kBufferSize) {}
+    : file_(std::move(file)), buffer_(kBufferSize + ByteFinder::kWindow) {}
 
 std::unique_ptr<TextReader> TextReader::Open(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
@@ -30,7 +32,7 @@ bool TextReader::Fill() {
     ended_ = true;
     return false;
   }
-  const auto n = file_->Read(buffer_);
+  const auto n = file_->Read(std::span(buffer_).first(kBufferSize));
   if (!n || *n == 0) {
     failed_ = !n;
     ended_ = true;
@@ -81,6 +83,7 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
 std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeyword) {
   if (!Fill()) return {};
   const char* data = buffer_.data();
+  ByteFinder carriageReturns(data, endMark_, kCarriageReturn);
   const std::size_t start = pos_;
   std::size_t next = pos_;
   while (next < endMark_) {
@@ -89,10 +92,7 @@ std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeywor
       while (first < endMark_ && data[first] == ' ') ++first;
       if (first < endMark_ && data[first] == '@') break;
     }
-    const auto* cr =
-        static_cast<const char*>(std::memchr(data + next, kCarriageReturn, endMark_ - next));
-    if (!cr) break;
-    const auto end = static_cast<std::size_t>(cr - data);
+    const std::size_t end = carriageReturns.Next(next);
     if (end - next > limit || end + 1 >= endMark_ || data[end + 1] != kLineFeed) break;
     next = end + 2;
   }

@@ -4,6 +4,8 @@ namespace tavik {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+// A run at least this long is not worth copying into the buffer.
+constexpr std::size_t kDirectRun = kBlockSize / 4;
 
 }  // namespace
 
@@ -18,8 +20,8 @@ void TextWriter::WriteLine(std::string_view line) {
 void TextWriter::WriteLines(std::string_view lines) {
   // The buffer never grows past its block: a run that does not fit goes out
   // after what is buffered, a large one straight to the sink.
-  if (buffer_.size() + lines.size() > kBlockSize) Flush();
-  if (lines.size() >= kBlockSize) {
+  if (buffer_.size() + lines.size() > kBlockSize || lines.size() >= kDirectRun) Flush();
+  if (lines.size() >= kDirectRun) {
     if (!failed_) failed_ = !sink_.Append(lines);
     return;
   }

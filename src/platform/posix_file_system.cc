@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/background_flush.h"
+
 namespace tavik {
 namespace {
 
@@ -43,30 +45,6 @@ class FileDescriptor {
 
  private:
   int fd_;
-};
-
-// Large files are flushed to disk at the end of a command; asking the kernel
-// to start writing them back as they are written lets that final flush wait
-// only for the last part, as a copy followed by sync would.
-constexpr off_t kWritebackStep = off_t{8} << 20;
-
-class Writeback {
- public:
-  void Written(int fd, off_t end) {
-#ifdef __linux__
-    if (end - started_ >= kWritebackStep) {
-      ::sync_file_range(fd, started_, end - started_, SYNC_FILE_RANGE_WRITE);
-      started_ = end;
-    }
-#else
-    (void)fd;
-    (void)end;
-#endif
-  }
-  void Reset(off_t from) { started_ = from; }
-
- private:
-  off_t started_ = 0;
 };
 
 bool WriteAll(int fd, std::string_view data, off_t offset, bool positioned) {
@@ -144,24 +122,20 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   }
   bool WriteAt(std::uint64_t offset, std::string_view data) override {
     if (!WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true)) return false;
-    if (!writebackStarted_) {
-      writeback_.Reset(static_cast<off_t>(offset));
-      writebackStarted_ = true;
-    }
-    writeback_.Written(fd_.Get(), static_cast<off_t>(offset + data.size()));
+    flush_.Written(data.size());
     return true;
   }
   bool Truncate(std::uint64_t size) override {
     return Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0;
   }
   bool Sync() override {
-    return Retry([&] { return ::fsync(fd_.Get()); }) == 0;
+    const bool flushed = flush_.Stop();
+    return Retry([&] { return ::fsync(fd_.Get()); }) == 0 && flushed;
   }
 
  private:
   FileDescriptor fd_;
-  Writeback writeback_;
-  bool writebackStarted_ = false;
+  BackgroundFlush flush_{fd_.Get()};  // after fd_, so it ends before the close
 };
 
 class PosixReplacementFile final : public ReplacementFile {
@@ -169,6 +143,7 @@ class PosixReplacementFile final : public ReplacementFile {
   PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode)
       : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)), mode_(mode) {}
   ~PosixReplacementFile() override {
+    flush_.Stop();
     if (!committed_) {
       fd_.Close();
       ::unlink(tempPath_.c_str());
@@ -176,11 +151,11 @@ class PosixReplacementFile final : public ReplacementFile {
   }
   bool Append(std::string_view data) override {
     if (!WriteAll(fd_.Get(), data, 0, false)) return false;
-    written_ += static_cast<off_t>(data.size());
-    writeback_.Written(fd_.Get(), written_);
+    flush_.Written(data.size());
     return true;
   }
   bool Commit() override {
+    if (!flush_.Stop()) return false;
     if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
     if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
     if (!fd_.Close()) return false;
@@ -197,8 +172,7 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string target_;
   mode_t mode_;
   bool committed_ = false;
-  off_t written_ = 0;
-  Writeback writeback_;
+  BackgroundFlush flush_{fd_.Get()};
 };
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "console/byte_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavik {
+namespace {
+
+// Every position of `wanted` in `text`, found by asking from each position
+// in turn, against a plain search; the text sits in a buffer padded as the
+// finder needs, with the wanted byte in the padding so it must be ignored.
+void ExpectSameAsPlainSearch(const std::string& text, char wanted) {
+  std::string padded = text + std::string(ByteFinder::kWindow, wanted);
+  ByteFinder finder(padded.data(), text.size(), wanted);
+  for (std::size_t from = 0; from <= text.size(); ++from) {
+    const std::size_t plain = std::min(text.find(wanted, from), text.size());
+    ASSERT_EQ(finder.Next(from), plain) << "from " << from << " in a text of " << text.size();
+  }
+}
+
+TEST(ByteFinder, FindsWhatAPlainSearchFinds) {
+  for (const std::size_t size : {0, 1, 63, 64, 65, 127, 128, 129, 1000}) {
+    ExpectSameAsPlainSearch(std::string(size, 'a'), '\r');   // none at all
+    ExpectSameAsPlainSearch(std::string(size, '\r'), '\r');  // every byte
+    std::string sparse(size, 'a');
+    for (std::size_t at = 0; at < size; at += 1 + at % 97) sparse[at] = '\r';
+    ExpectSameAsPlainSearch(sparse, '\r');
+  }
+}
+
+TEST(ByteFinder, JumpsForwardAndBack) {
+  std::string text(300, 'x');
+  text[10] = text[70] = text[250] = '@';
+  text += std::string(ByteFinder::kWindow, 'x');
+  ByteFinder finder(text.data(), 300, '@');
+  EXPECT_EQ(finder.Next(200), 250U);
+  EXPECT_EQ(finder.Next(0), 10U);
+  EXPECT_EQ(finder.Next(11), 70U);
+  EXPECT_EQ(finder.Next(251), 300U);
+  EXPECT_EQ(finder.Next(300), 300U);
+}
+
+}  // namespace
+}  // namespace tavik

@@ -1,0 +1,48 @@
+// Flushes a large file to disk on a worker thread while it is being written.
+//
+// A disk (or the host below a virtual one) may hold written data in its own
+// cache until it is told to flush, so starting writeback early is not
+// enough: the final fsync would still wait for the whole file. Flushing what
+// is written so far, again and again while the writer goes on, leaves the
+// final fsync only the last part, so writing and flushing overlap.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace tavik {
+
+class BackgroundFlush {
+ public:
+  // `fd` must stay open until Stop() or destruction.
+  explicit BackgroundFlush(int fd) : fd_(fd) {}
+  ~BackgroundFlush() { Stop(); }
+  BackgroundFlush(const BackgroundFlush&) = delete;
+  BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+  // Counts bytes written; after every few megabytes asks for a flush. The
+  // worker starts with the first request, so small files never have one.
+  void Written(std::uint64_t bytes);
+  // Waits for the flush in progress and ends the worker (a later Written
+  // starts a new one). True unless one of its flushes failed: a failure it
+  // saw is not reported again by the caller's own fsync, so the caller must
+  // treat it as a failed flush.
+  bool Stop();
+
+ private:
+  void Work();
+
+  int fd_;
+  std::uint64_t written_ = 0;
+  std::uint64_t requestedAt_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool requested_ = false;
+  bool stopping_ = false;
+  bool failed_ = false;
+  std::thread worker_;
+};
+
+}  // namespace tavik
