@@ -129,11 +129,13 @@ class ApplyingHandler final : public DatafileHandler {
 
 std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::string& path,
                                          std::int32_t sender) {
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader) return "`@Error reading " + UpperText(path) + "!";
+  // Once applied, the datafile is deleted: this is its last reading.
+  auto file = session.files.OpenForLastReading(path);
+  if (!file) return "`@Error reading " + UpperText(path) + "!";
+  TextReader reader(std::move(file));
   BattleTally tally;
   ApplyingHandler handler(session, tally);
-  const ReadResult result = ReadDatafile(*reader, session.ownNumber, handler);
+  const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   if (result.outcome == ReadOutcome::kStopped) {
     return "`@Error writing " + handler.FailedFile() + "!";
   }
@@ -141,8 +143,15 @@ std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::st
   if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
     return "`@Error reading " + UpperText(path) + "!";
   }
-  if (!handler.FlushAll()) return "`@Error writing " + handler.FailedFile() + "!";
-  RenewMarks(session);
+  // The marks are taken while the appended files are still going to disk,
+  // and saved only once they are there.
+  const HighWaterMarks marksBefore = session.marks;
+  TakeMarks(session);
+  if (!handler.FlushAll()) {
+    session.marks = marksBefore;
+    return "`@Error writing " + handler.FailedFile() + "!";
+  }
+  SaveTakenMarks(session);
   if (!ApplyBattleOutcome(session, tally)) return std::string("`@Error writing PLAYER.DAT!");
   return std::nullopt;
 }

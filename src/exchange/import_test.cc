@@ -243,6 +243,7 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
   for (std::uint64_t n = 1;; ++n) {
     SetUpWorld();
     world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+    const HighWaterMarks marksBefore = session.marks;
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
     const std::string screen = Import("tkdata.5");
     if (!files.Injected()) break;
@@ -260,6 +261,12 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
         << n << screen;
     if (ledgered) {
       EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"})) << n;
+    }
+    // Stopped while applying, before anything was known to be on disk: the
+    // marks still describe the files as they were.
+    if (screen.find("Reading datafile...Error") != std::string::npos &&
+        screen.find("PLAYER.DAT") == std::string::npos) {
+      EXPECT_EQ(session.marks, marksBefore) << n << screen;
     }
   }
   EXPECT_GT(injected, 10);

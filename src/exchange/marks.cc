@@ -73,9 +73,13 @@ bool LoadMarks(ExchangeSession& session) {
   return true;
 }
 
+void SaveTakenMarks(ExchangeSession& session) {
+  if (!SaveMarks(session)) ReportOnOwnLine(session.console, "`@Error writing TAVIKL.DAT!");
+}
+
 void RenewMarks(ExchangeSession& session) {
   TakeMarks(session);
-  if (!SaveMarks(session)) ReportOnOwnLine(session.console, "`@Error writing TAVIKL.DAT!");
+  SaveTakenMarks(session);
 }
 
 }  // namespace tavik

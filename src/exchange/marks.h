@@ -21,8 +21,11 @@ bool SaveMarks(ExchangeSession& session);
 // cannot be opened.
 bool LoadMarks(ExchangeSession& session);
 
-// TakeMarks then SaveMarks, as a command does it: a failed save is reported
-// on a line of its own and the command goes on.
+// SaveMarks as a command does it: a failed save is reported on a line of its
+// own and the command goes on.
+void SaveTakenMarks(ExchangeSession& session);
+
+// TakeMarks then SaveTakenMarks.
 void RenewMarks(ExchangeSession& session);
 
 }  // namespace tavik

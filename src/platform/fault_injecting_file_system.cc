@@ -59,6 +59,12 @@ std::unique_ptr<SequentialFile> FaultInjectingFileSystem::OpenForReading(const s
   return base_.OpenForReading(path);
 }
 
+std::unique_ptr<SequentialFile> FaultInjectingFileSystem::OpenForLastReading(
+    const std::string& path) {
+  if (NextFails()) return nullptr;
+  return base_.OpenForLastReading(path);
+}
+
 std::unique_ptr<RandomAccessFile> FaultInjectingFileSystem::OpenForUpdate(const std::string& path) {
   if (NextFails()) return nullptr;
   auto file = base_.OpenForUpdate(path);

@@ -64,6 +64,11 @@ class FileSystem {
 
   // Opens a regular file for reading; nullptr when it cannot be opened.
   virtual std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) = 0;
+  // The same, for a file read for the last time before it is deleted: what
+  // has been read need not stay in memory.
+  virtual std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) {
+    return OpenForReading(path);
+  }
   // Opens an existing regular file that is not read-only for reading and
   // writing; never creates it.
   virtual std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) = 0;

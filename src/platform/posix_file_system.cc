@@ -86,17 +86,31 @@ int OpenRegular(const std::string& path, int flags) {
   return fd;
 }
 
+// How much is read between two releases of the cached pages behind a last
+// reading.
+constexpr off_t kReleaseStep = off_t{8} << 20;
+
 class PosixSequentialFile final : public SequentialFile {
  public:
-  explicit PosixSequentialFile(int fd) : fd_(fd) {}
+  PosixSequentialFile(int fd, bool lastReading) : fd_(fd), lastReading_(lastReading) {}
   std::optional<std::size_t> Read(std::span<char> buffer) override {
     const ssize_t n = Retry([&] { return ::read(fd_.Get(), buffer.data(), buffer.size()); });
     if (n < 0) return std::nullopt;
+    read_ += n;
+    // Dropped from the cache as the reading goes, the pages of a large file
+    // no longer have to be torn down when it is deleted.
+    if (lastReading_ && read_ - released_ >= kReleaseStep) {
+      ::posix_fadvise(fd_.Get(), 0, read_, POSIX_FADV_DONTNEED);
+      released_ = read_;
+    }
     return static_cast<std::size_t>(n);
   }
 
  private:
   FileDescriptor fd_;
+  bool lastReading_;
+  off_t read_ = 0;
+  off_t released_ = 0;
 };
 
 class PosixRandomAccessFile final : public RandomAccessFile {
@@ -186,7 +200,13 @@ PosixFileSystem::PosixFileSystem() {
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForReading(const std::string& path) {
   const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixSequentialFile>(fd);
+  return std::make_unique<PosixSequentialFile>(fd, false);
+}
+
+std::unique_ptr<SequentialFile> PosixFileSystem::OpenForLastReading(const std::string& path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixSequentialFile>(fd, true);
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::string& path) {

@@ -12,6 +12,7 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem();
 
   std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) override;
+  std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
