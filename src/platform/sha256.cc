@@ -1,5 +1,6 @@
 #include "platform/sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace tavik {
@@ -9,7 +10,11 @@ struct Sha256::Context {
   ~Context() { EVP_MD_CTX_free(md); }
 };
 
-Sha256::Sha256() : context_(std::make_unique<Context>()) {
+Sha256::Sha256() {
+  // A digest needs nothing from the system's OpenSSL configuration file, and
+  // not reading it keeps its parsed settings out of memory.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+  context_ = std::make_unique<Context>();
   EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr);
 }
 
