@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace tavik {
 namespace {
@@ -17,7 +18,11 @@ BackgroundSha256::BackgroundSha256() : blocks_(kBlockCount) {
     block.bytes.resize(kBlockSize);
     free_.push_back(&block);
   }
-  worker_ = std::jthread([this] { Work(); });
+  try {
+    worker_ = std::jthread([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Update hashes on the caller's thread.
+  }
 }
 
 BackgroundSha256::~BackgroundSha256() {
@@ -29,6 +34,10 @@ BackgroundSha256::~BackgroundSha256() {
 }
 
 void BackgroundSha256::Update(std::string_view data) {
+  if (!worker_.joinable()) {
+    digest_.Update(data);
+    return;
+  }
   while (!data.empty()) {
     if (!filling_) {
       std::unique_lock lock(mutex_);

@@ -1,5 +1,6 @@
 // A SHA-256 computed on a worker thread: the caller hands over pieces of
-// data and goes on with its own work on them while they are hashed.
+// data and goes on with its own work on them while they are hashed. When no
+// thread can be started, the pieces are hashed as they are handed over.
 #pragma once
 
 #include <condition_variable>
