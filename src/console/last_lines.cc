@@ -110,4 +110,26 @@ LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
   return tail.Result();
 }
 
+void LastTwoLinesSeen::Line(std::string_view line) {
+  secondLast_.swap(last_);
+  last_.assign(line.substr(0, limit_));
+}
+
+void LastTwoLinesSeen::Lines(std::string_view lines) {
+  // Only the last two matter: each ends where a CR LF starts.
+  for (int taken = 0; taken < 2 && !lines.empty(); ++taken) {
+    lines.remove_suffix(2);
+    const std::size_t cr = lines.rfind(kCarriageReturn);
+    const std::size_t start = cr == std::string_view::npos ? 0 : cr + 2;
+    const std::string_view line = lines.substr(start);
+    if (taken == 0) {
+      secondLast_.swap(last_);
+      last_.assign(line.substr(0, limit_));
+    } else {
+      secondLast_.assign(line.substr(0, limit_));
+    }
+    lines = lines.substr(0, start);
+  }
+}
+
 }  // namespace tavik

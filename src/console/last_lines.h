@@ -21,4 +21,21 @@ struct LastTwoLines {
 // Each line keeps its first `limit` characters.
 LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit);
 
+// The last two of the lines shown to it, for a caller that reads a whole file
+// anyway and so need not read it again for them.
+class LastTwoLinesSeen {
+ public:
+  explicit LastTwoLinesSeen(std::size_t limit) : limit_(limit) {}
+
+  void Line(std::string_view line);
+  // Lines that each end in CR LF, with no other CR among them.
+  void Lines(std::string_view lines);
+  LastTwoLines Result() const { return {secondLast_, last_, false}; }
+
+ private:
+  std::size_t limit_;
+  std::string secondLast_;
+  std::string last_;
+};
+
 }  // namespace tavik

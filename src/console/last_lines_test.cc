@@ -39,6 +39,23 @@ std::pair<std::string, std::string> ByEveryLine(const std::string& bytes, std::s
   return {secondLast, last};
 }
 
+// The last two lines as LastTwoLinesSeen keeps them from a reading in runs
+// of clean lines and single lines, as a copy reads a file.
+std::pair<std::string, std::string> BySeenLines(const std::string& bytes, std::size_t limit) {
+  TextReader reader(std::make_unique<PieceFile>(bytes, 7));
+  LastTwoLinesSeen seen(limit);
+  while (!reader.AtEnd()) {
+    const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
+    if (run.empty()) {
+      seen.Line(reader.ReadLineView());
+    } else {
+      seen.Lines(run);
+    }
+  }
+  const LastTwoLines result = seen.Result();
+  return {result.secondLast, result.last};
+}
+
 TEST(ReadLastTwoLines, AgreesWithReadingEveryLine) {
   const std::string kCases[] = {"",
                                 "a",
@@ -66,6 +83,7 @@ TEST(ReadLastTwoLines, AgreesWithReadingEveryLine) {
       EXPECT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes) << piece;
       EXPECT_EQ(found.last, expected.second) << testing::PrintToString(bytes) << piece;
     }
+    EXPECT_EQ(BySeenLines(bytes, 80), ByEveryLine(bytes, 80)) << testing::PrintToString(bytes);
   }
 }
 
@@ -83,6 +101,7 @@ TEST(ReadLastTwoLines, AgreesOnRandomTexts) {
     const auto expected = ByEveryLine(bytes, limit);
     ASSERT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes);
     ASSERT_EQ(found.last, expected.second) << testing::PrintToString(bytes);
+    ASSERT_EQ(BySeenLines(bytes, limit), expected) << testing::PrintToString(bytes);
   }
 }
 

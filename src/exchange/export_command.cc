@@ -1,10 +1,12 @@
 #include "exchange/export_command.h"
 
+#include <optional>
 #include <vector>
 
 #include "console/colour_writer.h"
 #include "console/file_exists.h"
 #include "console/keys.h"
+#include "console/last_lines.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "console/text_reader.h"
@@ -33,10 +35,14 @@ class DatafileWriter {
 
   const std::vector<std::string>& CarriedMail() const { return carriedMail_; }
   const std::string& UnreadFile() const { return unreadFile_; }
+  // The garden's last two lines when WriteGardenBlock read all of it, so the
+  // marks need not read it again; nullptr when it did not.
+  const LastTwoLines* GardenEnd() const { return gardenEnd_ ? &*gardenEnd_ : nullptr; }
 
  private:
-  // Copies the reader's remaining lines; false on a failed read.
-  bool CopyRest(TextReader& reader, std::string_view name);
+  // Copies the reader's remaining lines, showing them to `seen` when given;
+  // false on a failed read.
+  bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr);
   bool Unread(std::string_view name) {
     unreadFile_ = UpperText(name);
     return false;
@@ -47,14 +53,18 @@ class DatafileWriter {
   std::string line_;
   std::vector<std::string> carriedMail_;
   std::string unreadFile_;
+  std::optional<LastTwoLines> gardenEnd_;
 };
 
-bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name) {
+bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen) {
   while (!reader.AtEnd()) {
     const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
     if (run.empty()) {
-      out_.WriteLine(reader.ReadLineView());
+      const std::string_view line = reader.ReadLineView();
+      if (seen) seen->Line(line);
+      out_.WriteLine(line);
     } else {
+      if (seen) seen->Lines(run);
       out_.WriteLines(run);
     }
   }
@@ -117,22 +127,27 @@ bool DatafileWriter::WriteGardenBlock() {
   auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
   if (!reader) return true;
   const HighWaterMarks& marks = session_.marks;
+  LastTwoLinesSeen seen(kBoardLineLimit);
   // Lines are compared by their first 80 characters; the line before the
   // first one counts as empty.
   bool previousIsMark1 = marks.gardenMark1.empty();
   while (!reader->AtEnd()) {
     const std::string_view current = reader->ReadLineView(kBoardLineLimit);
+    seen.Line(current);
     const bool currentIsMark1 = current == marks.gardenMark1;
     // The file's last two lines are never the place: nothing would follow.
     if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
       out_.WriteLine(KeywordsOf(Section::kGarden).start);
-      if (!CopyRest(*reader, kGardenFile)) return false;
+      if (!CopyRest(*reader, kGardenFile, &seen)) return false;
       out_.WriteLine(KeywordsOf(Section::kGarden).end);
+      gardenEnd_ = seen.Result();
       return true;
     }
     previousIsMark1 = currentIsMark1;
   }
-  return !reader->Failed() || Unread(kGardenFile);
+  if (reader->Failed()) return Unread(kGardenFile);
+  gardenEnd_ = seen.Result();
+  return true;
 }
 
 bool DatafileWriter::WriteDirtBlock() {
@@ -185,7 +200,8 @@ std::optional<std::string> ExportDatafile(ExchangeSession& session) {
       ReportOnOwnLine(session.console, "`@Error deleting " + UpperText(name) + "!");
     }
   }
-  RenewMarks(session);
+  TakeMarks(session, writer.GardenEnd());
+  SaveTakenMarks(session);
   return std::nullopt;
 }
 

@@ -1,3 +1,4 @@
+#include "console/text.h"
 #include "exchange/export_command.h"
 #include "exchange/marks.h"
 #include "exchange_fixture.h"
@@ -106,6 +107,41 @@ TEST_F(ExportTest, GardenCases) {
     session.marks.barMark1 = "none";
     const Lines expected = c.block.empty() ? Lines{} : Block("@FLOWERSTART", c.block, "@FLOWEREND");
     EXPECT_EQ(Blocks(), expected) << c.name;
+  }
+}
+
+// The export reads the whole garden, so it keeps its last two lines for the
+// new marks instead of reading it again; they must be the file's own, whether
+// the garden is copied in runs, line by line, or not at all.
+TEST_F(ExportTest, GardenMarksTakenInTheExportsPassAreTheFilesOwn) {
+  std::string big = "first\r\nsecond\r\n";
+  for (int i = 0; big.size() < 600 * 1024; ++i) big += std::string(20 + i % 150, 'g') + "\r\n";
+  const std::string kGardens[] = {
+      "",
+      "first\r\n",
+      "first\r\nsecond\r\nthird\r\n",
+      "first\r\nsecond\r\nthird",  // the last line has no line end
+      "first\r\nsecond\rthird\r",  // CR alone ends a line
+      "first\r\nsecond\r\nx\r\n\x1a"
+      "hidden\r\n",  // Ctrl-Z ends the text
+      "first\r\nsecond\r\n" + std::string(300, 'l') + "\r\n" + std::string(90, 'm'),
+      "first\r\nsecond\r\n\r\n\r\n",  // empty last lines
+      big,
+      big + "tail",
+      big + std::string(400, 'L') + "\r\nend\r\n",
+  };
+  for (const std::string& garden : kGardens) {
+    for (const bool found : {true, false}) {
+      world.WriteHost("garden.txt", garden);
+      session.marks = {};
+      session.marks.gardenMark1 = found ? "first" : "gone";
+      session.marks.gardenMark2 = found ? "second" : "gone";
+      Blocks();
+      auto file = posix.OpenForReading(world.Host("garden.txt"));
+      const LastTwoLines expected = ReadLastTwoLines(*file, kBoardLineLimit);
+      EXPECT_EQ(session.marks.gardenMark1, expected.secondLast) << garden.size() << found;
+      EXPECT_EQ(session.marks.gardenMark2, expected.last) << garden.size() << found;
+    }
   }
 }
 

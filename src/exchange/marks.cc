@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "console/last_lines.h"
 #include "console/screen_rhythm.h"
 #include "console/text_reader.h"
 #include "console/text_writer.h"
@@ -47,12 +46,17 @@ void TakeDirtMarks(ExchangeSession& session, std::string& mark1, std::string& ma
 
 }  // namespace
 
-void TakeMarks(ExchangeSession& session) {
+void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd) {
   HighWaterMarks& marks = session.marks;
   marks = HighWaterMarks{};
   TakeBoardMarks(session, kBarFile, marks.barMark1, marks.barMark2);
   TakeBoardMarks(session, kDarkBarFile, marks.darkMark1, marks.darkMark2);
-  TakeGardenMarks(session, marks.gardenMark1, marks.gardenMark2);
+  if (gardenEnd) {
+    marks.gardenMark1 = gardenEnd->secondLast;
+    marks.gardenMark2 = gardenEnd->last;
+  } else {
+    TakeGardenMarks(session, marks.gardenMark1, marks.gardenMark2);
+  }
   TakeDirtMarks(session, marks.dirtMark1, marks.dirtMark3);
 }
 

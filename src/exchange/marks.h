@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "console/last_lines.h"
 #include "exchange/exchange_session.h"
 
 namespace tavik {
@@ -11,8 +12,10 @@ namespace tavik {
 // The marks file in the working directory.
 inline constexpr std::string_view kMarksFileName = "tavikl.dat";
 
-// Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT.
-void TakeMarks(ExchangeSession& session);
+// Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT;
+// the garden's from `gardenEnd` instead when the caller has just read all of
+// GARDEN.TXT and kept its last two lines.
+void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd = nullptr);
 
 // Replaces TAVIKL.DAT with the eight marks; false when it cannot be written.
 bool SaveMarks(ExchangeSession& session);
