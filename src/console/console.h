@@ -35,6 +35,27 @@ class Console {
   virtual unsigned char ReadKey() = 0;
   // True when nothing has been written on the cursor's line.
   virtual bool AtLineStart() const = 0;
+
+  // A signal ends the session at the next console read or write, which keeps
+  // it from cutting a file operation in half. A command whose file steps are
+  // separated by writes holds signals over them (holds nest): holding first
+  // ends the session if a signal has already arrived, so the held steps never
+  // start after one; while held, writes do not end it; after the last release
+  // the next read or write does. A key read always does.
+  virtual void HoldSignals() = 0;
+  virtual void ReleaseSignals() = 0;
+};
+
+// Holds signals for the lifetime of a scope.
+class SignalHold {
+ public:
+  explicit SignalHold(Console& console) : console_(console) { console_.HoldSignals(); }
+  ~SignalHold() { console_.ReleaseSignals(); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  Console& console_;
 };
 
 }  // namespace tavik

@@ -19,12 +19,22 @@ void TerminalConsole::EndOnSignal(int signal) {
 }
 
 void TerminalConsole::CheckSignals() {
+  if (holds_ > 0) return;
   if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
 }
 
+void TerminalConsole::HoldSignals() {
+  CheckSignals();
+  ++holds_;
+}
+
+// Every write is shown at once, not when the next key is read: a progress
+// text such as "Reading datafile..." must be on the screen while the work it
+// announces runs.
 void TerminalConsole::ClearScreen() {
   CheckSignals();
   terminal_.ClearScreen();
+  terminal_.Flush();
   atLineStart_ = true;
 }
 
@@ -32,12 +42,14 @@ void TerminalConsole::Write(std::string_view text) {
   if (text.empty()) return;
   CheckSignals();
   terminal_.WriteText(text);
+  terminal_.Flush();
   atLineStart_ = false;
 }
 
 void TerminalConsole::LineEnd() {
   CheckSignals();
   terminal_.LineEnd();
+  terminal_.Flush();
   atLineStart_ = true;
 }
 

@@ -19,14 +19,18 @@ class TerminalConsole final : public Console {
   void LineEnd() override;
   unsigned char ReadKey() override;
   bool AtLineStart() const override { return atLineStart_; }
+  void HoldSignals() override;
+  void ReleaseSignals() override { --holds_; }
 
  private:
-  // Ends the session when a signal has arrived, before anything more is shown.
+  // Ends the session when a signal has arrived, before anything more is shown,
+  // unless signals are held.
   void CheckSignals();
   [[noreturn]] void EndOnSignal(int signal);
 
   Terminal terminal_;
   bool atLineStart_ = true;
+  int holds_ = 0;
 };
 
 }  // namespace tavik

@@ -64,6 +64,41 @@ bool WriteSenderRecord(ExchangeSession& session, std::int32_t sender) {
   return file->Write(record, session.workingRecord);
 }
 
+// Applies a checked datafile, writes the sender's record and the ledger line
+// and deletes the datafile, with the progress lines; false, the failure shown
+// and waited for, when a step failed. A signal that arrives meanwhile waits
+// for the last step: a datafile applied but neither recorded nor deleted
+// would be applied a second time by the next import.
+bool ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
+                          const std::string& typed, const DatafileCheck& check,
+                          ImportLedger& ledger) {
+  Console& console = session.console;
+  const SignalHold hold(console);
+  if (const auto failure = ApplyDatafile(session, path, check.sender)) {
+    FailProgress(console, *failure);
+    return false;
+  }
+  ShowProgressDone(console);
+
+  WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
+  if (!WriteSenderRecord(session, check.sender)) {
+    FailProgress(console, "`@Error writing PLAYER.DAT!");
+    return false;
+  }
+  ShowProgressDone(console);
+  if (!ledger.Record(session, check.sender, check.digest, check.time, check.date)) {
+    ReportOnOwnLine(console, "`@Error writing TAVIKI.DAT!");
+  }
+
+  WriteColour(console, "`0Deleting datafile...");
+  if (!session.files.Remove(path)) {
+    FailProgress(console, "`@Error deleting " + UpperText(typed) + "!");
+    return false;
+  }
+  ShowProgressDone(console);
+  return true;
+}
+
 }  // namespace
 
 void ImportCommand(ExchangeSession& session) {
@@ -98,28 +133,7 @@ void ImportCommand(ExchangeSession& session) {
     return;
   }
   if (!CheckPlayerFile(session, check.sender)) return;
-  if (const auto failure = ApplyDatafile(session, path, check.sender)) {
-    FailProgress(console, *failure);
-    return;
-  }
-  ShowProgressDone(console);
-
-  WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
-  if (!WriteSenderRecord(session, check.sender)) {
-    FailProgress(console, "`@Error writing PLAYER.DAT!");
-    return;
-  }
-  ShowProgressDone(console);
-  if (!ledger.Record(session, check.sender, check.digest, check.time, check.date)) {
-    ReportOnOwnLine(console, "`@Error writing TAVIKI.DAT!");
-  }
-
-  WriteColour(console, "`0Deleting datafile...");
-  if (!session.files.Remove(path)) {
-    FailProgress(console, "`@Error deleting " + UpperText(typed) + "!");
-    return;
-  }
-  ShowProgressDone(console);
+  if (!ApplyRecordAndDelete(session, path, typed, check, ledger)) return;
   console.LineEnd();
   WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
   WaitForKey(console);

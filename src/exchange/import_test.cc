@@ -167,6 +167,29 @@ TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
   EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat"))) << "no ledger line";
 }
 
+// A signal ends the session at the next console write, but never between
+// the import's steps: one that came during the check ends it before anything
+// is applied, one that came while applying waits until the datafile is
+// recorded and deleted.
+TEST_F(ImportTest, ASignalNeverLeavesADatafileHalfImported) {
+  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  const auto before = testing::Snapshot(world.Work(""));
+  console = testing::ScriptedConsole("tkdata.5\r ");
+  console.SignalAfterWriting("Reading datafile...");
+  EXPECT_THROW(ImportCommand(session), SessionEnded);
+  EXPECT_TRUE(console.Screen().ends_with("Reading datafile..."));
+  EXPECT_EQ(testing::Snapshot(world.Work("")), before) << "nothing applied";
+
+  console = testing::ScriptedConsole("tkdata.5\r ");
+  console.SignalAfterWriting("Done");
+  EXPECT_THROW(ImportCommand(session), SessionEnded);
+  EXPECT_TRUE(console.Screen().ends_with(
+      "Reading datafile...Done\nImporting player 5's info...Done\nDeleting datafile...Done\n"));
+  EXPECT_FALSE(testing::PathExists(world.Work("tkdata.5")));
+  EXPECT_EQ(Record(5).GetText(0, 20), "Visitor");
+  EXPECT_NE(world.ReadWork("taviki.dat"), "<missing>");
+}
+
 TEST_F(ImportTest, ListsDatafilesOfAnyCaseSorted) {
   world.WriteWork("TKDATA.OUT", "");
   world.WriteWork("tkdata.3", "");

@@ -208,5 +208,46 @@ TEST(TerminalEndToEnd, ControlBytesInAFileNameAreShownAsQuestionMarks) {
   EXPECT_NE(pty.Output().find("tkdata.?[2J\ax\r\n"), std::string::npos) << pty.Output();
 }
 
+// A signal during an import ends the program (255, the terminal given back),
+// but never with the datafile half imported: either nothing of it was applied
+// and it is still there, or all of it was, and it is recorded and gone. The
+// signal comes at several moments, so that it falls in the check, in the
+// applying pass and after them.
+TEST(TerminalEndToEnd, ASignalDuringAnImportLeavesItWholeOrUndone) {
+  std::string lines;
+  for (int i = 0; lines.size() < (std::size_t{16} << 20); ++i) {
+    lines += "`2news line " + std::to_string(i) + " of a long-running world\r\n";
+  }
+  const std::string datafile =
+      testing::CrLf({"@DATABEGIN 1", "@LOGSTART"}) + lines + testing::CrLf({"@LOGEND", "@DATAEND"});
+  const std::string news = testing::CrLf({"`%News", "----", "", "Today:"});
+  for (const int delayMs : {0, 5, 20, 50, 100, 200}) {
+    testing::World world;
+    world.WriteWork("tavik.dat", testing::CrLf({"0", world.hostDir()}));
+    std::string players;
+    for (int k = 0; k < 10; ++k) players += testing::RecordBytes(testing::MakeCharacter("P"));
+    world.WriteHost("PLAYER.DAT", players);
+    world.WriteHost("LOGNOW.TXT", news);
+    world.WriteWork("tkdata.1", datafile);
+    PtySession pty(world.Work(""));
+    ASSERT_TRUE(pty.WaitFor(kPrompt)) << pty.Output();
+    pty.Send("itkdata.1\r");
+    ASSERT_TRUE(pty.WaitFor("Reading datafile..."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    pty.Signal(SIGTERM);
+    EXPECT_EQ(pty.Wait(), 255) << delayMs;
+    EXPECT_TRUE(pty.ModeRestored()) << delayMs;
+    const bool kept = testing::PathExists(world.Work("tkdata.1"));
+    const std::string newsNow = world.ReadHost("LOGNOW.TXT");
+    if (kept) {
+      EXPECT_EQ(newsNow, news) << delayMs << ": kept, so nothing applied";
+      EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat"))) << delayMs;
+    } else {
+      EXPECT_TRUE(newsNow == news + lines) << delayMs << ": all applied";
+      EXPECT_TRUE(testing::PathExists(world.Work("taviki.dat"))) << delayMs << ": recorded";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavik::e2e

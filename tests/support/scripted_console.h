@@ -37,6 +37,13 @@ class ScriptedConsole final : public Console {
   // The next scripted key; Ctrl-C is the break, no key left the end of input.
   unsigned char ReadKey() override;
   bool AtLineStart() const override { return atLineStart_; }
+  void HoldSignals() override;
+  void ReleaseSignals() override { --holds_; }
+
+  // Acts as if a signal (SIGTERM) arrived right after the first write of
+  // exactly `text`: the session ends at the next read or write that is not
+  // held.
+  void SignalAfterWriting(std::string text) { signalAfter_ = std::move(text); }
 
   // Everything written since the last clear screen, line ends as "\n".
   const std::string& Screen() const { return screen_; }
@@ -59,6 +66,11 @@ class ScriptedConsole final : public Console {
   int background_ = 0;
   bool atLineStart_ = true;
   int clears_ = 0;
+  std::string signalAfter_;
+  bool signalled_ = false;
+  int holds_ = 0;
+
+  void EndIfSignalled() const;
 };
 
 }  // namespace tavik::testing
