@@ -28,13 +28,9 @@ void TerminalConsole::HoldSignals() {
   ++holds_;
 }
 
-// Every write is shown at once, not when the next key is read: a progress
-// text such as "Reading datafile..." must be on the screen while the work it
-// announces runs.
 void TerminalConsole::ClearScreen() {
   CheckSignals();
   terminal_.ClearScreen();
-  terminal_.Flush();
   atLineStart_ = true;
 }
 
@@ -42,14 +38,12 @@ void TerminalConsole::Write(std::string_view text) {
   if (text.empty()) return;
   CheckSignals();
   terminal_.WriteText(text);
-  terminal_.Flush();
   atLineStart_ = false;
 }
 
 void TerminalConsole::LineEnd() {
   CheckSignals();
   terminal_.LineEnd();
-  terminal_.Flush();
   atLineStart_ = true;
 }
 

@@ -113,6 +113,12 @@ class PosixSequentialFile final : public SequentialFile {
   off_t released_ = 0;
 };
 
+std::unique_ptr<SequentialFile> OpenSequential(const std::string& path, bool lastReading) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixSequentialFile>(fd, lastReading);
+}
+
 class PosixRandomAccessFile final : public RandomAccessFile {
  public:
   explicit PosixRandomAccessFile(int fd) : fd_(fd) {}
@@ -198,15 +204,11 @@ PosixFileSystem::PosixFileSystem() {
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForReading(const std::string& path) {
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixSequentialFile>(fd, false);
+  return OpenSequential(path, false);
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForLastReading(const std::string& path) {
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixSequentialFile>(fd, true);
+  return OpenSequential(path, true);
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::string& path) {

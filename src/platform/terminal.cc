@@ -10,7 +10,6 @@ namespace tavik {
 namespace {
 
 constexpr int kEscapeTimeoutMs = 50;
-constexpr std::size_t kOutputFlushSize = 8192;
 constexpr unsigned char kEscape = 27;
 // DOS colours 0..7 in ANSI order: black, blue, green, cyan, red, magenta,
 // brown, light grey.
@@ -48,7 +47,6 @@ Terminal::Terminal(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(out
 }
 
 Terminal::~Terminal() {
-  Flush();
   if (isTerminal_) tcsetattr(inputFd_, TCSANOW, &savedMode_);
   if (signalFd_ >= 0) close(signalFd_);
   sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
@@ -94,7 +92,6 @@ std::optional<unsigned char> Terminal::NextByte(int timeoutMs) {
 }
 
 Terminal::Input Terminal::ReadKey() {
-  Flush();
   for (;;) {
     if (auto sig = PendingSignal()) return {Input::Kind::kSignal, 0, *sig};
     const auto byte = NextByte(-1);
@@ -123,10 +120,7 @@ Terminal::Input Terminal::ReadKey() {
   }
 }
 
-void Terminal::Emit(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputFlushSize) Flush();
-}
+void Terminal::Emit(std::string_view bytes) { output_.append(bytes); }
 
 void Terminal::ApplyColours() {
   const bool foreground = wantedForeground_ != shownForeground_;
@@ -152,11 +146,13 @@ void Terminal::ResetColours() {
   Emit("\x1b[0m");
   shownForeground_ = wantedForeground_ = 7;
   shownBackground_ = wantedBackground_ = 0;
+  Flush();
 }
 
 void Terminal::ClearScreen() {
   ApplyColours();
   Emit("\x1b[2J\x1b[H");
+  Flush();
 }
 
 void Terminal::WriteText(std::string_view text) {
@@ -171,9 +167,13 @@ void Terminal::WriteText(std::string_view text) {
     }
   }
   Emit(text.substr(start));
+  Flush();
 }
 
-void Terminal::LineEnd() { Emit("\r\n"); }
+void Terminal::LineEnd() {
+  Emit("\r\n");
+  Flush();
+}
 
 void Terminal::Flush() {
   std::string_view rest = output_;

@@ -27,10 +27,10 @@ class Terminal {
   Terminal(int inputFd, int outputFd);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
-  // Flushes the output and gives the terminal back as it was found.
+  // Gives the terminal back as it was found.
   ~Terminal();
 
-  // Flushes the output, then waits for one key. On a terminal, the escape
+  // Waits for one key. On a terminal, the escape
   // sequences that cursor and function keys send are swallowed whole.
   Input ReadKey();
   // A signal that has arrived and not been reported yet, else nullopt.
@@ -46,9 +46,13 @@ class Terminal {
   // TAB, LF and CR are shown as '?', so file contents cannot drive the terminal.
   void WriteText(std::string_view text);
   void LineEnd();
-  void Flush();
 
  private:
+  // Every output operation is written out before it returns, not when the
+  // next key is read: a progress text such as "Reading datafile..." must be
+  // on the screen while the work it announces runs. An operation's pieces
+  // (a colour change and its text) are gathered into one write.
+  void Flush();
   std::optional<unsigned char> NextByte(int timeoutMs);
   void ApplyColours();
   void Emit(std::string_view bytes);
