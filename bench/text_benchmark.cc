@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/text.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "console/last_lines.h"
-#include "console/text_reader.h"
+#include "textfile/last_lines.h"
+#include "textfile/text_reader.h"
 
 namespace {
 

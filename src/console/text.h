@@ -6,28 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "textfile/text_rules.h"
+
 namespace tavik {
-
-// The default bound of a text; board lines and marks keep 80 characters.
-inline constexpr std::size_t kTextLimit = 255;
-inline constexpr std::size_t kBoardLineLimit = 80;
-
-// The first `limit` characters of `text`.
-inline std::string_view Bounded(std::string_view text, std::size_t limit) {
-  return text.substr(0, limit);
-}
-
-// Calls onLine for each line of `lines`, text in which every line ends in
-// CR LF and no line holds a CR; stops when onLine returns false.
-template <typename OnLine>
-bool ForEachCrLfLine(std::string_view lines, OnLine onLine) {
-  while (!lines.empty()) {
-    const std::size_t end = lines.find('\r');
-    if (!onLine(lines.substr(0, end))) return false;
-    lines.remove_prefix(end + 2);
-  }
-  return true;
-}
 
 // Changes only the bytes a..z, to A..Z.
 std::string UpperText(std::string_view text);

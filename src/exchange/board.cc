@@ -1,7 +1,7 @@
 #include "exchange/board.h"
 
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {

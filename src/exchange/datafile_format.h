@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_writer.h"
+#include "textfile/text_writer.h"
 #include "hostdata/exchanged_fields.h"
 #include "hostdata/peer_slots.h"
 #include "hostdata/player_record.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/text_reader.h"
+#include "textfile/text_reader.h"
 #include "exchange/datafile_format.h"
 
 namespace tavik {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "console/colour_writer.h"
-#include "console/file_exists.h"
+#include "textfile/file_exists.h"
 #include "console/keys.h"
-#include "console/last_lines.h"
+#include "textfile/last_lines.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 #include "exchange/datafile_format.h"
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"

@@ -1,8 +1,8 @@
 #include "exchange/import_ledger.h"
 
 #include "console/text.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 #include "exchange/datafile_format.h"
 
 namespace tavik {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "console/screen_rhythm.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 #include "exchange/shared_files.h"
 
 namespace tavik {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/last_lines.h"
+#include "textfile/last_lines.h"
 #include "exchange/exchange_session.h"
 
 namespace tavik {

@@ -1,7 +1,7 @@
 #include "exchange/section_sinks.h"
 
-#include "console/text_appender.h"
-#include "console/text_writer.h"
+#include "textfile/text_appender.h"
+#include "textfile/text_writer.h"
 #include "exchange/board.h"
 
 namespace tavik {

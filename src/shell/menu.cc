@@ -1,7 +1,7 @@
 #include "shell/menu.h"
 
 #include "console/colour_writer.h"
-#include "console/file_exists.h"
+#include "textfile/file_exists.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"

@@ -2,8 +2,8 @@
 
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 #include "hostdata/player_record.h"
 
 namespace tavik {

@@ -1,7 +1,7 @@
 #include "shell/settings_commands.h"
 
 #include "console/colour_writer.h"
-#include "console/file_exists.h"
+#include "textfile/file_exists.h"
 #include "console/keys.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"

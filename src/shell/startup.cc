@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
-#include "console/file_exists.h"
+#include "textfile/file_exists.h"
 #include "console/text.h"
-#include "console/text_reader.h"
+#include "textfile/text_reader.h"
 #include "exchange/marks.h"
 #include "shell/settings.h"
 

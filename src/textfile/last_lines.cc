@@ -1,15 +1,14 @@
-#include "console/last_lines.h"
+#include "textfile/last_lines.h"
 
 #include <cstring>
 #include <vector>
+
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = 26;
 
 // The lines of a text are the pieces between its line ends (a CR, with a LF
 // right after it); the piece after the last line end is a line only when it

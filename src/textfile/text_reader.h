@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text.h"
+#include "textfile/text_rules.h"
 #include "platform/file_system.h"
 
 namespace tavik {

@@ -1,11 +1,11 @@
-#include "console/last_lines.h"
+#include "textfile/last_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "console/text_reader.h"
+#include "textfile/text_reader.h"
 
 namespace tavik {
 namespace {

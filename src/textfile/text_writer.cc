@@ -1,4 +1,6 @@
-#include "console/text_writer.h"
+#include "textfile/text_writer.h"
+
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
@@ -13,7 +15,7 @@ TextWriter::TextWriter(ByteSink& sink) : sink_(sink) { buffer_.reserve(kBlockSiz
 
 void TextWriter::WriteLine(std::string_view line) {
   buffer_.append(line);
-  buffer_.append("\r\n");
+  buffer_.append(kLineEnd);
   if (buffer_.size() >= kBlockSize) Flush();
 }
 

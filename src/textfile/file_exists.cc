@@ -1,4 +1,4 @@
-#include "console/file_exists.h"
+#include "textfile/file_exists.h"
 
 namespace tavik {
 

@@ -1,13 +1,14 @@
-#include "console/text_appender.h"
+#include "textfile/text_appender.h"
 
 #include <algorithm>
 #include <array>
+
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
 
 constexpr std::uint64_t kEndMarkWindow = 128;
-constexpr char kEndOfFile = 26;
 
 }  // namespace
 

@@ -1,17 +1,15 @@
-#include "console/text_reader.h"
+#include "textfile/text_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/byte_finder.h"
+#include "textfile/byte_finder.h"
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "console/file_exists.h"
-#include "console/text_appender.h"
-#include "console/text_reader.h"
-#include "console/text_writer.h"
+#include "textfile/file_exists.h"
+#include "textfile/text_appender.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
 

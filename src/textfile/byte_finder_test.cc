@@ -1,4 +1,4 @@
-#include "console/byte_finder.h"
+#include "textfile/byte_finder.h"
 
 #include <gtest/gtest.h>
 

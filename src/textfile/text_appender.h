@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_writer.h"
+#include "textfile/text_writer.h"
 #include "platform/file_system.h"
 
 namespace tavik {
