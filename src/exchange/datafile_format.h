@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "textfile/text_writer.h"
 #include "hostdata/exchanged_fields.h"
 #include "hostdata/peer_slots.h"
 #include "hostdata/player_record.h"
 #include "platform/clock.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 

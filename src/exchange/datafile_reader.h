@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textfile/text_reader.h"
 #include "exchange/datafile_format.h"
+#include "textfile/text_reader.h"
 
 namespace tavik {
 

@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "console/colour_writer.h"
-#include "textfile/file_exists.h"
 #include "console/keys.h"
-#include "textfile/last_lines.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "textfile/text_reader.h"
-#include "textfile/text_writer.h"
 #include "exchange/datafile_format.h"
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
 #include "hostdata/player_file.h"
+#include "textfile/file_exists.h"
+#include "textfile/last_lines.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {

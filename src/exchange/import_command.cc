@@ -1,7 +1,6 @@
 #include "exchange/import_command.h"
 
 #include "console/colour_writer.h"
-#include "textfile/file_exists.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
@@ -9,6 +8,7 @@
 #include "exchange/import_passes.h"
 #include "hostdata/player_file.h"
 #include "platform/name_lookup.h"
+#include "textfile/file_exists.h"
 
 namespace tavik {
 namespace {

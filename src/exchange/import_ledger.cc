@@ -1,9 +1,9 @@
 #include "exchange/import_ledger.h"
 
 #include "console/text.h"
+#include "exchange/datafile_format.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
-#include "exchange/datafile_format.h"
 
 namespace tavik {
 namespace {

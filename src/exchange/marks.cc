@@ -3,9 +3,9 @@
 #include <array>
 
 #include "console/screen_rhythm.h"
+#include "exchange/shared_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
-#include "exchange/shared_files.h"
 
 namespace tavik {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "textfile/last_lines.h"
 #include "exchange/exchange_session.h"
+#include "textfile/last_lines.h"
 
 namespace tavik {
 

@@ -1,8 +1,8 @@
 #include "exchange/section_sinks.h"
 
+#include "exchange/board.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_writer.h"
-#include "exchange/board.h"
 
 namespace tavik {
 namespace {

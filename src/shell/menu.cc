@@ -1,7 +1,6 @@
 #include "shell/menu.h"
 
 #include "console/colour_writer.h"
-#include "textfile/file_exists.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
@@ -10,6 +9,7 @@
 #include "exchange/marks.h"
 #include "hostdata/convert.h"
 #include "shell/settings_commands.h"
+#include "textfile/file_exists.h"
 
 namespace tavik {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "console/screen_rhythm.h"
 #include "console/text.h"
+#include "hostdata/player_record.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
-#include "hostdata/player_record.h"
 
 namespace tavik {
 namespace {

@@ -1,11 +1,11 @@
 #include "shell/settings_commands.h"
 
 #include "console/colour_writer.h"
-#include "textfile/file_exists.h"
 #include "console/keys.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "textfile/file_exists.h"
 
 namespace tavik {
 

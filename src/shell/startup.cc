@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
-#include "textfile/file_exists.h"
 #include "console/text.h"
-#include "textfile/text_reader.h"
 #include "exchange/marks.h"
 #include "shell/settings.h"
+#include "textfile/file_exists.h"
+#include "textfile/text_reader.h"
 
 namespace tavik {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "textfile/text_writer.h"
 #include "platform/file_system.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/posix_file_system.h"
+#include "temp_dir.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
-#include "platform/posix_file_system.h"
-#include "temp_dir.h"
 
 namespace tavik {
 namespace {

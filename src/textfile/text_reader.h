@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textfile/text_rules.h"
 #include "platform/file_system.h"
+#include "textfile/text_rules.h"
 
 namespace tavik {
 
