@@ -38,6 +38,10 @@ class FaultyReplacementFile final : public ReplacementFile {
     if (faults_.NextFails()) return false;  // the rename
     return base_->Commit();
   }
+  std::optional<Staged> Stage() override {
+    if (faults_.NextFails()) return std::nullopt;  // the flush
+    return base_->Stage();
+  }
 
  private:
   std::unique_ptr<ReplacementFile> base_;
@@ -89,6 +93,14 @@ std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const st
 
 bool FaultInjectingFileSystem::Remove(const std::string& path) {
   return !NextFails() && base_.Remove(path);
+}
+
+bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  return !NextFails() && base_.Rename(from, to);
+}
+
+bool FaultInjectingFileSystem::SyncDirectory(const std::string& dir) {
+  return !NextFails() && base_.SyncDirectory(dir);
 }
 
 }  // namespace tavik

@@ -36,6 +36,10 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool SyncDirectory(const std::string& dir) override;
+  // A lock is not a change to any file, so it is never made to fail.
+  LockAttempt TryLock(const std::string& path) override { return base_.TryLock(path); }
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override {
     return base_.ListDirectory(dir);
   }

@@ -56,6 +56,33 @@ class ReplacementFile : public ByteSink {
   // Flushes the new content to disk, renames it over the old name (keeping the
   // old file's permission bits) and flushes the directory.
   virtual bool Commit() = 0;
+
+  // Where a staged replacement waits for its rename.
+  struct Staged {
+    std::string tempPath;  // the flushed new content, under its temporary name
+    std::string target;    // the name it is to be renamed over
+  };
+  // Flushes the new content to disk (with the old file's permission bits) and
+  // keeps it under its temporary name, for a journal to rename once the whole
+  // change is on disk. Afterwards the file is no longer removed on destruction.
+  virtual std::optional<Staged> Stage() = 0;
+};
+
+// An exclusive lock on a lock file, held until it is destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+enum class LockResult {
+  kTaken,       // the lock is held
+  kBusy,        // another process holds it
+  kUnavailable  // the lock file cannot be created or locked here
+};
+
+struct LockAttempt {
+  LockResult result = LockResult::kUnavailable;
+  std::unique_ptr<FileLock> lock;  // set when taken
 };
 
 class FileSystem {
@@ -78,9 +105,25 @@ class FileSystem {
   // read-only file, which is never replaced.
   virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // Renames a file over another name in the same directory. The directory is
+  // not flushed: SyncDirectory makes the new name durable.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Flushes a directory's entries (new, renamed and removed names) to disk.
+  virtual bool SyncDirectory(const std::string& dir) = 0;
+  // Tries once, without waiting, to lock `path` exclusively, creating the
+  // file when it is missing; the file is never replaced or deleted.
+  virtual LockAttempt TryLock(const std::string& path) = 0;
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
 };
+
+// The directory part of a path: "." for a bare name.
+inline std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +61,7 @@ bool WriteAll(int fd, std::string_view data, off_t offset, bool positioned) {
   return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool SyncDirectory(const std::string& dir) {
+bool FlushDirectory(const std::string& dir) {
   FileDescriptor fd(Retry([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   return fd.Get() >= 0 && Retry([&] { return ::fsync(fd.Get()); }) == 0;
 }
@@ -175,15 +169,17 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
   bool Commit() override {
-    if (!flush_.Stop()) return false;
-    if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
-    if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
-    if (!fd_.Close()) return false;
+    if (!FlushContent()) return false;
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;
     // The new name is in place; a failed directory flush cannot undo that,
     // but it is reported so the caller does not delete what was copied.
-    return SyncDirectory(DirectoryOf(target_));
+    return FlushDirectory(DirectoryOf(target_));
+  }
+  std::optional<Staged> Stage() override {
+    if (!FlushContent()) return std::nullopt;
+    committed_ = true;  // the temporary file is the journal's to rename or remove now
+    return Staged{tempPath_, target_};
   }
 
  private:
@@ -193,6 +189,23 @@ class PosixReplacementFile final : public ReplacementFile {
   mode_t mode_;
   bool committed_ = false;
   BackgroundFlush flush_{fd_.Get()};
+
+  // Gives the new content the old file's permission bits, flushes it to disk
+  // and closes it.
+  bool FlushContent() {
+    if (!flush_.Stop()) return false;
+    if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
+    if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
+    return fd_.Close();
+  }
+};
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+
+ private:
+  FileDescriptor fd_;  // closing it lets the lock go
 };
 
 }  // namespace
@@ -249,6 +262,27 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string
 }
 
 bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFileSystem::SyncDirectory(const std::string& dir) { return FlushDirectory(dir); }
+
+LockAttempt PosixFileSystem::TryLock(const std::string& path) {
+  int fd = Retry([&] {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, newFileMode_);
+  });
+  // flock does not care how the file is open, so a lock file that exists in a
+  // directory the user may not write still locks.
+  if (fd < 0) fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return {LockResult::kUnavailable, nullptr};
+  auto lock = std::make_unique<PosixFileLock>(fd);
+  if (Retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    return {LockResult::kTaken, std::move(lock)};
+  }
+  return {errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable, nullptr};
+}
 
 std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& dir) {
   const std::string base = dir.empty() ? std::string(".") : dir;

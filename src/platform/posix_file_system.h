@@ -17,6 +17,9 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool SyncDirectory(const std::string& dir) override;
+  LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
   std::optional<FileStatus> Stat(const std::string& path) override;
 

@@ -118,5 +118,47 @@ TEST(ListDirectory, ListsRegularFilesAndLinksToThemSorted) {
   EXPECT_EQ(*names, (std::vector<std::string>{"A", "b", "c"}));
 }
 
+TEST(AtomicReplace, StageKeepsTheFlushedContentUnderItsTemporaryName) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "bar.txt", "old");
+  ::chmod((dir / "bar.txt").c_str(), 0640);
+  std::optional<ReplacementFile::Staged> staged;
+  {
+    auto file = files.BeginReplace(dir / "bar.txt");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Append("new"));
+    staged = file->Stage();
+    ASSERT_TRUE(staged);
+  }
+  EXPECT_EQ(ReadFile(dir / "bar.txt"), "old") << "nothing is renamed yet";
+  EXPECT_EQ(ReadFile(staged->tempPath), "new") << "destroying it keeps the staged file";
+  EXPECT_EQ(staged->target, dir / "bar.txt");
+  ASSERT_TRUE(files.Rename(staged->tempPath, staged->target));
+  EXPECT_TRUE(files.SyncDirectory(dir.path()));
+  EXPECT_EQ(ReadFile(dir / "bar.txt"), "new");
+  EXPECT_EQ(ModeOf(dir / "bar.txt"), 0640u);
+}
+
+TEST(FileLocks, ASecondLockWaitsUntilTheFirstIsGoneAndTheFileStays) {
+  TempDir dir;
+  PosixFileSystem files;
+  const std::string path = dir / "tavik.lck";
+  LockAttempt first = files.TryLock(path);
+  ASSERT_EQ(first.result, LockResult::kTaken);
+  // flock locks belong to the open file, so a second open in the same
+  // process meets the first lock as another process would.
+  EXPECT_EQ(files.TryLock(path).result, LockResult::kBusy);
+  first.lock.reset();
+  EXPECT_EQ(files.TryLock(path).result, LockResult::kTaken);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(FileLocks, ALockFileThatCannotBeMadeIsUnavailable) {
+  TempDir dir;
+  PosixFileSystem files;
+  EXPECT_EQ(files.TryLock(dir / "missing/tavik.lck").result, LockResult::kUnavailable);
+}
+
 }  // namespace
 }  // namespace tavik
