@@ -15,7 +15,8 @@ inline constexpr std::size_t kLedgerKeptLines = 500;
 
 class ImportLedger {
  public:
-  // A ledger that is missing or cannot be read counts as empty.
+  // Every line of the file, however many; a ledger that is missing or cannot
+  // be read counts as empty.
   static ImportLedger Load(ExchangeSession& session);
 
   bool Holds(std::string_view digest) const;
