@@ -2,12 +2,18 @@
 # warnings and layout: one static library per source folder, unit tests
 # beside the code they test.
 
-set(TAVIK_WARNINGS -Wall -Wextra -Werror -Wconversion -Wno-sign-conversion)
+# Warnings are errors only where a developer asks for it
+# (CMAKE_COMPILE_WARNING_AS_ERROR, on in the developers' presets): a user's
+# or a packager's compiler may warn where ours does not, and must still build.
+set(TAVIK_WARNINGS -Wall -Wextra -Wconversion -Wno-sign-conversion)
+
+# Headers that configure_file makes, such as version.h.
+set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 
 function(tavik_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${TAVIK_GENERATED_DIR})
   target_compile_options(${name} PRIVATE ${TAVIK_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()

@@ -10,6 +10,7 @@
 #include "hostdata/convert.h"
 #include "shell/settings_commands.h"
 #include "textfile/file_exists.h"
+#include "version.h"
 
 namespace tavik {
 namespace {
@@ -76,7 +77,11 @@ KeyAction Dispatch(Session& session, unsigned char key) {
 void DrawMenu(Session& session) {
   Console& console = session.console;
   console.ClearScreen();
-  WriteColourLine(console, "`%Tavik `7v1.30 `8- `!Using " + session.hostDir);
+  // The title is one text, cut to its bound after the game directory is
+  // joined on, so a long directory loses its end.
+  const std::string title =
+      "`%Tavik `7v" + std::string(kShownVersion) + " `8- `!Using " + session.hostDir;
+  WriteColourLine(console, Bounded(title, kTextLimit));
   WriteColourLine(console, "`9<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->");
   WriteColourLine(console, "`@[`!C`@]`!onvert PLAYER.DAT");
   WriteColourLine(console, "`@[`!I`@]`!mport data");
