@@ -32,10 +32,7 @@ void StartUp(Session& session) {
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.
-  if (!LoadMarks(session)) {
-    TakeMarks(session);
-    SaveMarks(session);
-  }
+  if (!LoadMarks(session).Ok()) (void)RenewMarks(session);
   session.gameDay = ReadGameDay(session);
 }
 
