@@ -13,34 +13,16 @@
 namespace tavik {
 namespace {
 
-std::string_view FileOf(Section section) {
-  switch (section) {
-    case Section::kBar:
-      return kBarFile;
-    case Section::kNews:
-      return kNewsFile;
-    case Section::kDarkBar:
-      return kDarkBarFile;
-    case Section::kGarden:
-      return kGardenFile;
-    case Section::kDirt:
+std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, const SectionRow& row) {
+  switch (row.writing) {
+    case SectionWriting::kAppend:
+      return OpenAppendSink(session, row.file);
+    case SectionWriting::kBoardMerge:
+      return OpenBoardSink(session, row.file);
+    case SectionWriting::kReplace:
       break;
   }
-  return kDirtFile;
-}
-
-std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section) {
-  switch (section) {
-    case Section::kBar:
-    case Section::kDarkBar:
-      return OpenBoardSink(session, FileOf(section));
-    case Section::kNews:
-    case Section::kGarden:
-      return OpenAppendSink(session, FileOf(section));
-    case Section::kDirt:
-      break;
-  }
-  return OpenReplaceSink(session, FileOf(section));
+  return OpenReplaceSink(session, row.file);
 }
 
 class ApplyingHandler final : public DatafileHandler {
@@ -72,8 +54,9 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnMailEnd() override { return Finish(); }
   bool OnSectionBegin(Section section) override {
-    openName_ = FileOf(section);
-    return Open(OpenSectionSink(session_, section));
+    const SectionRow& row = RowOf(section);
+    openName_ = row.file;
+    return Open(OpenSectionSink(session_, row));
   }
   bool OnSectionLine(Section, std::string_view line) override {
     sink_->Line(line);

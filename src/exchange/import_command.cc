@@ -6,14 +6,13 @@
 #include "console/text.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
+#include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 
 namespace tavik {
 namespace {
-
-constexpr std::string_view kDatafileBaseName = "tkdata";
 
 bool IsDatafileName(std::string_view name) {
   return SameNameIgnoringCase(name, kDatafileBaseName) ||
@@ -43,8 +42,6 @@ void ShowProgressDone(Console& console) {
   console.Write("Done");
   console.LineEnd();
 }
-
-constexpr std::string_view kLedgerFileName = "taviki.dat";
 
 // Opening, reading or writing, a failure of the sender's record shows as a
 // failed write of PLAYER.DAT.
