@@ -1,6 +1,7 @@
 #include "textfile/last_lines.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "textfile/text_rules.h"
@@ -61,7 +62,7 @@ class LineTail {
     const auto lineBefore = [&](int i) {  // the piece that ends[i] ends
       const std::size_t end = ends[i];
       if (i + 1 < found) return std::string(Bounded(PieceAfter(text, ends[i + 1], end)));
-      std::string line = std::move(open_);
+      std::string line = std::exchange(open_, std::string());
       Extend(line, text.substr(0, end));
       return line;
     };
