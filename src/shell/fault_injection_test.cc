@@ -100,41 +100,37 @@ class FaultInjectionTest : public testing::ShellFixture {
     std::map<const KnownFault*, int> shown;
     for (const auto mode :
          {FaultInjectingFileSystem::Mode::kOnce, FaultInjectingFileSystem::Mode::kFromThenOn}) {
-      for (std::uint64_t n = 1;; ++n) {
+      Files before;
+      int code = 0;
+      const auto run = [&](std::uint64_t n) {
         SetUpWorld();
         prepare();
-        const Files before = testing::Snapshot(world.Work(""));
+        before = testing::Snapshot(world.Work(""));
         console = testing::ScriptedConsole(keys);
         Session session(console, files, clock);
-        files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
         StartUp(session);
         files.FailAt(n, mode);
-        const int code = RunMenu(session);
-        const bool injected = files.Injected();
+        code = RunMenu(session);
         failed = files.FirstInjected();
-        files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
-        const auto checkRun = [&] {
+      };
+      const auto checkRun = [&](std::uint64_t n, bool injected) {
+        const auto checkAll = [&] {
           EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
           EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
           check(before, testing::Snapshot(world.Work("")), n);
         };
         const KnownFault* fault = injected ? FindKnownFault(name, failed) : nullptr;
-        if (fault != nullptr) {
-          ::testing::TestPartResultArray results;
-          {
-            const ::testing::ScopedFakeTestPartResultReporter intercept(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                &results);
-            checkRun();
-          }
-          shown[fault] += results.size() > 0 ? 1 : 0;
-          known += results.size() > 0 ? 1 : 0;
-        } else {
-          checkRun();
+        if (fault == nullptr) return checkAll();
+        ::testing::TestPartResultArray results;
+        {
+          const ::testing::ScopedFakeTestPartResultReporter intercept(
+              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+          checkAll();
         }
-        if (!injected) break;
-        ++tried;
-      }
+        shown[fault] += results.size() > 0 ? 1 : 0;
+        known += results.size() > 0 ? 1 : 0;
+      };
+      tried += ForEachFailurePoint(files, run, checkRun);
     }
     for (const KnownFault& fault : kKnownFaults) {
       if (fault.command != name) continue;

@@ -136,4 +136,18 @@ bool FaultInjectingFileSystem::SyncDirectory(const std::string& dir) {
   return !NextFails("flush directory", dir) && base_.SyncDirectory(dir);
 }
 
+int ForEachFailurePoint(FaultInjectingFileSystem& files,
+                        const std::function<void(std::uint64_t n)>& run,
+                        const std::function<void(std::uint64_t n, bool injected)>& check) {
+  int injected = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    run(n);
+    const bool failed = files.Injected();
+    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+    check(n, failed);
+    if (!failed) return injected;
+    ++injected;
+  }
+}
+
 }  // namespace tavik

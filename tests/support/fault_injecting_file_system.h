@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,5 +67,14 @@ class FaultInjectingFileSystem final : public FileSystem {
   bool injected_ = false;
   std::string firstInjected_;
 };
+
+// The loop of a failure sweep: run(n) arms `files` to fail operation n
+// (FailAt) and does the work; check(n, injected) looks at what it left. Runs
+// for n = 1, 2, ... until a run makes fewer than n operations, and checks that
+// last untouched run too. Returns the number of runs a failure was injected
+// into.
+int ForEachFailurePoint(FaultInjectingFileSystem& files,
+                        const std::function<void(std::uint64_t n)>& run,
+                        const std::function<void(std::uint64_t n, bool injected)>& check);
 
 }  // namespace tavik

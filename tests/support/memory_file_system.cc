@@ -181,6 +181,31 @@ class MemoryFileLock final : public FileLock {
 
 }  // namespace
 
+namespace {
+
+class StandaloneMemoryFile final : public SequentialFile {
+ public:
+  StandaloneMemoryFile(std::string bytes, std::size_t piece)
+      : bytes_(std::move(bytes)), piece_(piece == 0 ? bytes_.size() : piece) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const std::size_t n = std::min({buffer.size(), bytes_.size() - at_, piece_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer.begin());
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<SequentialFile> MemoryFile(std::string bytes, std::size_t piece) {
+  return std::make_unique<StandaloneMemoryFile>(std::move(bytes), piece);
+}
+
 MemoryFileSystem::MemoryFileSystem() { MakeDirectory("."); }
 
 MemoryFileSystem::~MemoryFileSystem() = default;

@@ -94,4 +94,8 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readPiece_ = 0;
 };
 
+// A file read from memory on its own, without a file system around it,
+// handing out at most `piece` bytes per read (0: no limit).
+std::unique_ptr<SequentialFile> MemoryFile(std::string bytes, std::size_t piece = 0);
+
 }  // namespace tavik::testing
