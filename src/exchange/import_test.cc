@@ -281,16 +281,16 @@ TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
 }
 
 TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
-  int injected = 0;
-  for (std::uint64_t n = 1;; ++n) {
+  HighWaterMarks marksBefore;
+  std::string screen;
+  const auto run = [&](std::uint64_t n) {
     SetUpWorld();
     world.WriteWork("tkdata.5", CrLf(FullDatafile()));
-    const HighWaterMarks marksBefore = session.marks;
+    marksBefore = session.marks;
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
-    const std::string screen = Import("tkdata.5");
-    if (!files.Injected()) break;
-    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
-    ++injected;
+    screen = Import("tkdata.5");
+  };
+  const auto check = [&](std::uint64_t n, bool) {
     const bool kept = testing::PathExists(world.Work("tkdata.5"));
     const bool completed = screen.ends_with("Import complete: TKDATA.5\n");
     const bool ledgered = world.ReadWork("taviki.dat") != "<missing>";
@@ -310,8 +310,8 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
         screen.find("PLAYER.DAT") == std::string::npos) {
       EXPECT_EQ(session.marks, marksBefore) << n << screen;
     }
-  }
-  EXPECT_GT(injected, 10);
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 10);
 }
 
 }  // namespace
