@@ -9,6 +9,9 @@
 namespace tavik {
 namespace {
 
+// Blocks start small, so that a short file costs little, and double with
+// every read that fills one, up to the size that reads a large file fast.
+constexpr std::size_t kFirstBlockSize = std::size_t{16} * 1024;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 // Finds the last three CRs of `text` (fewer when it holds fewer) and puts
@@ -113,7 +116,7 @@ class LineTail {
 
 LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
   LineTail tail(limit);
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(kFirstBlockSize);
   for (;;) {
     const auto n = file.Read(block);
     if (!n) {
@@ -126,6 +129,8 @@ LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
     const std::size_t mark = text.find(kEndOfFile);
     tail.Add(text.substr(0, mark));
     if (mark != std::string_view::npos) break;
+    if (*n == block.size() && block.size() < kBlockSize)
+      block = std::vector<char>(2 * block.size());
   }
   return tail.Result();
 }
