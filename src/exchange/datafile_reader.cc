@@ -71,7 +71,10 @@ class Dispatcher {
   ReadOutcome ReadStats() {
     StatsLines lines;
     for (std::string& line : lines) {
-      if (file_.AtEnd()) return ReadOutcome::kEndsInStats;
+      if (file_.AtEnd()) {
+        handler_.OnStatsCut(lines);
+        return ReadOutcome::kEndsInStats;
+      }
       file_.ReadLine(line);
     }
     return handler_.OnStats(lines) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
