@@ -42,6 +42,9 @@ struct ExchangeSession : HostSession {
   ExchangeSession(Console& console, FileSystem& files, Clock& clock)
       : HostSession(console, files, clock) {}
 
+  // Finishes or undoes an import or export that a journal left behind.
+  bool RecoverInterrupted() override;
+
   HighWaterMarks marks;
   SeedGenerator seeds;
 };

@@ -103,11 +103,13 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     journal.name = *name;
     return true;
   }
-  if (key == "datafile" && w.size() == 4) {
+  if (key == "datafile" && w.size() == 5) {
     auto path = Unhex(w[1]);
     auto digest = Unhex(w[2]);
     auto temp = Unhex(w[3]);
-    if (!path || !digest || !temp) return false;
+    auto sender = Number(w[4]);
+    if (!path || !digest || !temp || !sender || *sender > 9) return false;
+    journal.sender = static_cast<std::int32_t>(*sender);
     journal.datafile = *path;
     journal.datafileDigest = *digest;
     journal.datafileTemp = *temp;
@@ -164,8 +166,8 @@ std::string EncodeJournalStart(const Journal& journal) {
   std::string out =
       Line({std::string(kMagic), journal.kind == JournalKind::kImport ? "import" : "export"});
   out += Line({"name", Hex(journal.name)});
-  out += Line(
-      {"datafile", Hex(journal.datafile), Hex(journal.datafileDigest), Hex(journal.datafileTemp)});
+  out += Line({"datafile", Hex(journal.datafile), Hex(journal.datafileDigest),
+               Hex(journal.datafileTemp), std::to_string(journal.sender < 0 ? 0 : journal.sender)});
   for (const JournalAppend& append : journal.appends) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",
                  std::to_string(append.start), Hex(append.tail)});

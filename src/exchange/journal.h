@@ -73,6 +73,7 @@ struct Journal {
   std::string datafile;        // the datafile read (import) or written (export)
   std::string datafileDigest;  // its SHA-256
   std::string datafileTemp;    // export: the new datafile, whose rename is the commit
+  std::int32_t sender = -1;    // import: the datafile's sender
   std::vector<JournalAppend> appends;
   std::vector<JournalMail> mail;
   // Export: staged with the start. Import: staged files and records come

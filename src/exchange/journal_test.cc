@@ -14,6 +14,7 @@ Journal SampleImport() {
   journal.name = "tkdata.1 with blanks";
   journal.datafile = "tkdata.1 with blanks";
   journal.datafileDigest = std::string(64, 'a');
+  journal.sender = 7;
   journal.appends = {{"host/mail2.dat", true, 0, ""},
                      {"host/LOGNOW.TXT", false, 40, std::string("\x1a\r\n\0 old", 8)}};
   journal.staged = {{"host/.tavik-abc123", "host/BAR.TXT", StagedRole::kRemerge, Section::kBar,
@@ -30,6 +31,7 @@ Journal SampleExport() {
   journal.datafile = "tkdata.out";
   journal.datafileTemp = ".tavik-q1w2e3";
   journal.datafileDigest = std::string(64, 'e');
+  journal.sender = 0;
   journal.mail = {{"host/mail1.dat", 120}, {"host/MAIL7.DAT", 0}};
   journal.staged = {{".tavik-r4t5y6", "tavikl.dat", StagedRole::kKeepIfChanged, std::nullopt,
                      std::string(64, 'f'), std::string(64, '0')}};

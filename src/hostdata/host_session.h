@@ -32,6 +32,11 @@ struct HostSession {
   PeerSlots peerSlots{};
   PlayerRecord workingRecord{};
 
+  // Run under the world lock before a command that changes host files: the
+  // exchange layer finishes or undoes a change a cut-short run left behind.
+  // False when the command must not run; the screen has said why.
+  virtual bool RecoverInterrupted() { return true; }
+
   bool OwnNumberSet() const { return ownNumber >= 0; }
   // "NONE", in any letter case, means no host directory.
   bool HostDirSet() const;

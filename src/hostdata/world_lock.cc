@@ -57,4 +57,10 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
   return world;
 }
 
+std::optional<WorldLock> EnterWorld(HostSession& session, bool recover) {
+  auto lock = WorldLock::Take(session);
+  if (lock && recover && !session.RecoverInterrupted()) return std::nullopt;
+  return lock;
+}
+
 }  // namespace tavik

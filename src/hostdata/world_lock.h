@@ -45,4 +45,10 @@ class WorldLock {
   std::vector<std::unique_ptr<FileLock>> held_;  // in the order taken
 };
 
+// What every command that changes files does once the user has answered it:
+// takes the world lock and, with `recover`, finishes or undoes what a
+// cut-short run left behind. nullopt when the command must not run; the
+// screen has said why and a key has been waited for.
+std::optional<WorldLock> EnterWorld(HostSession& session, bool recover);
+
 }  // namespace tavik

@@ -94,7 +94,8 @@ class FixedClock final : public Clock {
   std::function<void()> onSleep_;
 };
 
-// Every file below a directory with its content, for before-and-after checks.
+// Every file below a directory with its content, for before-and-after checks;
+// the lock files left out.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 }  // namespace tavik::testing
