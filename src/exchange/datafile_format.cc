@@ -13,8 +13,8 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-const SectionKeywords& KeywordsOf(Section section) {
-  return kSectionKeywords[static_cast<std::size_t>(section)];
+const SectionRow& RowOf(Section section) {
+  return kSectionTable[static_cast<std::size_t>(section)];
 }
 
 std::string TimeText(const LocalTime& time) {

@@ -105,12 +105,12 @@ bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& 
     }
   }
   if (found == 0) return !reader->Failed() || Unread(board);
-  out_.WriteLine(KeywordsOf(section).start);
+  out_.WriteLine(RowOf(section).start);
   for (int n = 2 * found + 1; n <= kBoardLines; ++n) {
     reader->ReadLine(line_);
     out_.WriteLine(line_);
   }
-  out_.WriteLine(KeywordsOf(section).end);
+  out_.WriteLine(RowOf(section).end);
   return !reader->Failed() || Unread(board);
 }
 
@@ -119,9 +119,9 @@ bool DatafileWriter::WriteNewsBlock() {
   if (!reader) return true;
   for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
   if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
-  out_.WriteLine(KeywordsOf(Section::kNews).start);
+  out_.WriteLine(RowOf(Section::kNews).start);
   if (!CopyRest(*reader, kNewsFile)) return false;
-  out_.WriteLine(KeywordsOf(Section::kNews).end);
+  out_.WriteLine(RowOf(Section::kNews).end);
   return true;
 }
 
@@ -139,9 +139,9 @@ bool DatafileWriter::WriteGardenBlock() {
     const bool currentIsMark1 = current == marks.gardenMark1;
     // The file's last two lines are never the place: nothing would follow.
     if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
-      out_.WriteLine(KeywordsOf(Section::kGarden).start);
+      out_.WriteLine(RowOf(Section::kGarden).start);
       if (!CopyRest(*reader, kGardenFile, &seen)) return false;
-      out_.WriteLine(KeywordsOf(Section::kGarden).end);
+      out_.WriteLine(RowOf(Section::kGarden).end);
       gardenEnd_ = seen.Result();
       return true;
     }
@@ -167,9 +167,9 @@ bool DatafileWriter::WriteDirtBlock() {
   if (line1 == session_.marks.dirtMark1 && line3 == session_.marks.dirtMark3) return true;
   auto reader = TextReader::Open(session_.files, path);
   if (!reader) return Unread(kDirtFile);
-  out_.WriteLine(KeywordsOf(Section::kDirt).start);
+  out_.WriteLine(RowOf(Section::kDirt).start);
   if (!CopyRest(*reader, kDirtFile)) return false;
-  out_.WriteLine(KeywordsOf(Section::kDirt).end);
+  out_.WriteLine(RowOf(Section::kDirt).end);
   return true;
 }
 

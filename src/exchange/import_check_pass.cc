@@ -134,7 +134,7 @@ std::string DatafileRefusal::Text() const {
     case RefusalReason::kEndsInMail:
       return "`0The datafile ends before @MAILEND.";
     case RefusalReason::kEndsInSection:
-      return "`0The datafile ends before " + std::string(KeywordsOf(section).end) + ".";
+      return "`0The datafile ends before " + std::string(RowOf(section).end) + ".";
     case RefusalReason::kEndsBeforeDataEnd:
       return "`0The datafile ends before @DATAEND.";
   }

@@ -12,6 +12,7 @@
 #include "exchange/marks.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
+#include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
@@ -20,8 +21,6 @@
 
 namespace tavik {
 namespace {
-
-constexpr std::string_view kDatafileBaseName = "tkdata";
 
 bool IsDatafileName(std::string_view name) {
   return SameNameIgnoringCase(name, kDatafileBaseName) ||
@@ -51,8 +50,6 @@ void ShowProgressDone(Console& console) {
   console.Write("Done");
   console.LineEnd();
 }
-
-constexpr std::string_view kLedgerFileName = "taviki.dat";
 
 ImportResult Failed(Status failure) {
   return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}};

@@ -59,14 +59,14 @@ std::string Line(std::initializer_list<std::string> words) {
 }
 
 std::optional<Section> SectionOfStart(std::string_view word) {
-  for (const SectionKeywords& keywords : kSectionKeywords) {
-    if (keywords.start == word) return keywords.section;
+  for (const SectionRow& row : kSectionTable) {
+    if (row.start == word) return row.section;
   }
   return std::nullopt;
 }
 
 std::string SectionWord(const std::optional<Section>& section) {
-  return section ? std::string(KeywordsOf(*section).start) : std::string(kNoText);
+  return section ? std::string(RowOf(*section).start) : std::string(kNoText);
 }
 
 std::string StagedLine(const JournalStaged& staged) {

@@ -8,13 +8,11 @@
 
 #include "exchange/exchange_session.h"
 #include "exchange/journal.h"
+#include "hostdata/host_files.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
 
 namespace tavik {
-
-// The marks file in the working directory.
-inline constexpr std::string_view kMarksFileName = "tavikl.dat";
 
 // Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT;
 // the garden's from `gardenEnd` instead when the caller has just read all of

@@ -1,6 +1,7 @@
 #include "exchange/section_sinks.h"
 
 #include "exchange/board.h"
+#include "exchange/datafile_format.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_writer.h"
 
@@ -67,21 +68,7 @@ class ReplaceSink final : public SectionSink {
 
 }  // namespace
 
-std::string_view FileOf(Section section) {
-  switch (section) {
-    case Section::kBar:
-      return kBarFile;
-    case Section::kNews:
-      return kNewsFile;
-    case Section::kDarkBar:
-      return kDarkBarFile;
-    case Section::kGarden:
-      return kGardenFile;
-    case Section::kDirt:
-      break;
-  }
-  return kDirtFile;
-}
+std::string_view FileOf(Section section) { return RowOf(section).file; }
 
 std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name) {
   auto appender = TextAppender::Open(session.files, session.HostFile(name));

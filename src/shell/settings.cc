@@ -1,13 +1,12 @@
 #include "shell/settings.h"
 
 #include "console/text.h"
+#include "hostdata/host_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {
-
-constexpr std::string_view kSettingsFileName = "tavik.dat";
 
 bool WriteSettings(Session& session, std::string_view ownNumber, std::string_view hostDir) {
   auto file = session.files.BeginReplace(session.WorkFile(kSettingsFileName));

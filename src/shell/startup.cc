@@ -12,7 +12,7 @@ namespace tavik {
 namespace {
 
 std::int16_t ReadGameDay(Session& session) {
-  auto reader = TextReader::Open(session.files, session.HostFile("time.dat"));
+  auto reader = TextReader::Open(session.files, session.HostFile(kTimeFileName));
   if (!reader) return 0;
   std::string line;
   reader->ReadLine(line);
