@@ -4,6 +4,7 @@
 
 #include "console/text.h"
 #include "exchange/datafile_format.h"
+#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
@@ -29,8 +30,8 @@ bool ImportLedger::Holds(std::string_view digest) const {
   return false;
 }
 
-bool ImportLedger::Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
-                          std::string_view time, std::string_view date) {
+void ImportLedger::Add(std::int32_t sender, std::string_view digest, std::string_view time,
+                       std::string_view date) {
   // Appended in place rather than joined with operator+, which GCC 12 at -O3
   // flags with a false overlap warning.
   std::string line = IntToText(sender);
@@ -39,15 +40,25 @@ bool ImportLedger::Record(ExchangeSession& session, std::int32_t sender, std::st
     if (!part.empty()) line.append(" ").append(part);
   }
   lines_.push_back(std::move(line));
+}
 
-  // Every line was checked, however many the file held; only the rewrite
-  // drops the oldest.
+// Every line was checked, however many the file held; only the rewrite
+// drops the oldest.
+void ImportLedger::WriteNewest(TextWriter& writer) const {
   const std::size_t first = lines_.size() - std::min(lines_.size(), kLedgerKeptLines);
-  auto file = session.files.BeginReplace(session.WorkFile(kLedgerFileName));
-  if (!file) return false;
-  TextWriter writer(*file);
   for (std::size_t i = first; i < lines_.size(); ++i) writer.WriteLine(lines_[i]);
-  return writer.Flush() && file->Commit();
+}
+
+std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::int32_t sender,
+                                                 std::string_view digest, std::string_view time,
+                                                 std::string_view date) {
+  Add(sender, digest, time, date);
+  auto file = StagingWriter::Begin(session.files, session.WorkFile(kLedgerFileName));
+  if (!file) return std::nullopt;
+  TextWriter writer(*file);
+  WriteNewest(writer);
+  if (!writer.Flush()) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 
 }  // namespace tavik

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 
@@ -20,11 +23,16 @@ class ImportLedger {
   static ImportLedger Load(ExchangeSession& session);
 
   bool Holds(std::string_view digest) const;
-  // Adds a line and rewrites the file with the newest kLedgerKeptLines lines.
-  bool Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
-              std::string_view time, std::string_view date);
+  // Adds a line and stages the file's new content, its newest
+  // kLedgerKeptLines lines, for a journal.
+  std::optional<JournalStaged> Stage(ExchangeSession& session, std::int32_t sender,
+                                     std::string_view digest, std::string_view time,
+                                     std::string_view date);
 
  private:
+  void Add(std::int32_t sender, std::string_view digest, std::string_view time,
+           std::string_view date);
+  void WriteNewest(TextWriter& writer) const;
   std::vector<std::string> lines_;
 };
 

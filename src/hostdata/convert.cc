@@ -4,6 +4,7 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "hostdata/player_file.h"
+#include "hostdata/world_lock.h"
 
 namespace tavik {
 namespace {
@@ -46,6 +47,8 @@ bool WriteTenRecords(HostSession& session, const std::string& path, const Player
 
 ConvertResult RunConvert(HostSession& session) {
   Console& console = session.console;
+  const auto lock = EnterWorld(session, true);
+  if (!lock) return Refused(ConvertRefusal::kHalted);
   const std::string path = session.HostFile(kPlayerFileName);
   PlayerRecord own;
   {
@@ -79,6 +82,7 @@ void ConvertPlayerFile(HostSession& session) {
       WaitForKey(console);
       return;
     case Outcome::kRefused:
+      if (result.refusal == ConvertRefusal::kHalted) return;
       if (result.refusal == ConvertRefusal::kNotFound) {
         ShowTwoLines(console, "`@PLAYER.DAT not found!",
                      "`0You must start KEZA and create a new character first.");

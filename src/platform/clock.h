@@ -1,5 +1,8 @@
-// The local date and time, behind an interface so tests can set them.
+// The local date and time, and a steady time for waits, behind an interface
+// so tests can set them and never sleep for real.
 #pragma once
+
+#include <chrono>
 
 namespace tavik {
 
@@ -15,12 +18,17 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // Time since a fixed moment; never goes back, whatever the wall clock does.
+  virtual std::chrono::milliseconds Steady() = 0;
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 // The C library's local time, in the system's time zone.
 class SystemClock final : public Clock {
  public:
   LocalTime Now() override;
+  std::chrono::milliseconds Steady() override;
+  void Sleep(std::chrono::milliseconds duration) override;
 };
 
 }  // namespace tavik

@@ -117,6 +117,13 @@ class FaultInjectionTest : public testing::ShellFixture {
         const auto checkAll = [&] {
           EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
           EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
+          // A journal left behind is finished or undone by the next start.
+          if (testing::PathExists(world.Work("tavikj.dat"))) {
+            testing::ScriptedConsole nextConsole("k");
+            Session next(nextConsole, files, clock);
+            StartUp(next);
+            EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << name << " at " << n;
+          }
           check(before, testing::Snapshot(world.Work("")), n);
         };
         const KnownFault* fault = injected ? FindKnownFault(name, failed) : nullptr;

@@ -3,6 +3,7 @@
 #include "console/colour_writer.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
+#include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -25,6 +26,8 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
   if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') {
     return {Outcome::kRefused, std::string(answer), {}};
   }
+  const auto lock = EnterWorld(session, false);
+  if (!lock) return {Outcome::kRefused, {}, {}, true};
   session.ownNumber = static_cast<std::int16_t>(answer[0] - '0');
   return Saved(session, std::string(answer));
 }
@@ -32,6 +35,8 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
 SettingResult RunSetHostDir(Session& session, std::string_view entry) {
   // Directory names are case-sensitive here, so the entry keeps its case.
   if (entry.empty()) return {Outcome::kRefused, {}, {}};
+  const auto lock = EnterWorld(session, false);
+  if (!lock) return {Outcome::kRefused, {}, {}, true};
   std::string candidate(entry);
   if (candidate.back() != '/') candidate += '/';
   const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));
@@ -62,6 +67,7 @@ void SetPlayerNumber(Session& session) {
   console.Write(answer);  // the echo comes before the test
   console.LineEnd();
   const SettingResult result = RunSetPlayerNumber(session, answer);
+  if (result.halted) return;
   console.LineEnd();
   WriteColourLine(console, result.outcome == Outcome::kDone
                                ? "`%Player number is now `7" + result.value
@@ -77,6 +83,7 @@ void SetHostDir(Session& session) {
   const std::string entry = ReadLineFromConsole(console);
   if (entry.empty()) return;
   const SettingResult result = RunSetHostDir(session, entry);
+  if (result.halted) return;
   console.LineEnd();
   WriteColourLine(console, result.outcome == Outcome::kDone
                                ? "`%KEZA directory is now " + result.value
