@@ -30,7 +30,8 @@ bool ReadBoardLines(ExchangeSession& session, std::string_view name, BoardLines&
     reader->ReadLine(line, kBoardLineLimit);
     board.Push(line);
   }
-  return true;
+  // Lines after a failed read would stand in for lines that are there.
+  return !reader->Failed();
 }
 
 void SeedBar(ExchangeSession& session, BoardLines& board) {

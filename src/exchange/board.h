@@ -31,7 +31,7 @@ class BoardLines {
 };
 
 // The first 18 lines of a file, cut to 80 characters, missing lines empty;
-// false when the file cannot be opened.
+// false when the file cannot be opened or read.
 bool ReadBoardLines(ExchangeSession& session, std::string_view name, BoardLines& board);
 
 // The lines a missing BAR.TXT starts with: the first of five drawn

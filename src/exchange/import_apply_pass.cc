@@ -44,7 +44,8 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnMailEnd() override { return true; }
   bool OnSectionBegin(Section section) override {
-    if (section == Section::kDirt) sinks_.erase(std::string(FileOf(section)));
+    if (RowOf(section).writing == SectionWriting::kReplace)
+      sinks_.erase(std::string(FileOf(section)));
     return Open(std::string(FileOf(section)), section);
   }
   bool OnSectionLine(Section, std::string_view line) override {

@@ -22,12 +22,14 @@ class DigestingFile final : public SequentialFile {
     if (n) digest_.Update({buffer.data(), *n});
     return n;
   }
-  // Reads the rest of the file, so the digest covers all of its bytes.
-  void DrainRest() {
+  // Reads the rest of the file, so the digest covers all of its bytes;
+  // false when a read fails.
+  bool DrainRest() {
     char buffer[64 * 1024];
     while (true) {
       const auto n = Read(buffer);
-      if (!n || *n == 0) return;
+      if (!n) return false;
+      if (*n == 0) return true;
     }
   }
 
@@ -155,7 +157,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   TextReader reader(std::move(digesting));
   CheckingHandler handler(session.ownNumber);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
-  drain.DrainRest();
+  const bool readWhole = drain.DrainRest() && !reader.Failed();
 
   check.sender = result.sender;
   check.digest = digest.HexDigest();
@@ -163,9 +165,13 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   check.date = handler.date;
   check.ownMail = handler.ownMail;
   check.sections = std::move(handler.sections);
-  // The first reason in this order: the sender, the ledger, then the
-  // file's sections in reading order.
-  if (result.outcome != ReadOutcome::kNoDataBegin) {
+  // A file that could not be read to its end is refused for that alone:
+  // what was read of it says nothing about the rest. Otherwise the first
+  // reason in this order: the sender, the ledger, then the file's sections
+  // in reading order.
+  if (!readWhole) {
+    check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
+  } else if (result.outcome != ReadOutcome::kNoDataBegin) {
     if (handler.senderRefusal != RefusalReason::kNone) {
       check.refusal = {handler.senderRefusal, 0, Section::kBar};
     } else if (ledger.Holds(check.digest)) {
@@ -173,8 +179,6 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
     } else if (handler.firstStatsLineOutOfRange != 0) {
       check.refusal = {RefusalReason::kStatsOutOfRange, handler.firstStatsLineOutOfRange,
                        Section::kBar};
-    } else if (reader.Failed()) {
-      check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     }
   }
   if (!check.refusal.Refused()) check.refusal = EndingRefusal(result);

@@ -84,7 +84,7 @@ std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section sec
     // Only a board that is not there is seeded: one that is there but cannot
     // be read must not be overwritten with seed lines.
     if (session.files.Stat(session.HostFile(name))) return nullptr;
-    if (name == kBarFile) {
+    if (section == Section::kBar) {
       SeedBar(session, board);
     } else {
       SeedDarkBar(session, board);
@@ -102,14 +102,12 @@ std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section s
 
 std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section,
                                              std::vector<JournalStaged>* staged) {
-  switch (section) {
-    case Section::kBar:
-    case Section::kDarkBar:
+  switch (RowOf(section).writing) {
+    case SectionWriting::kBoardMerge:
       return OpenBoardSink(session, section, staged);
-    case Section::kNews:
-    case Section::kGarden:
+    case SectionWriting::kAppend:
       return OpenAppendSink(session, FileOf(section));
-    case Section::kDirt:
+    case SectionWriting::kReplace:
       break;
   }
   return OpenReplaceSink(session, section, staged);

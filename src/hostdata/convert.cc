@@ -52,7 +52,13 @@ ConvertResult RunConvert(HostSession& session) {
   const std::string path = session.HostFile(kPlayerFileName);
   PlayerRecord own;
   {
-    auto file = PlayerFile::Open(session.files, path);
+    bool sizeUnread = false;
+    auto file = PlayerFile::Open(session.files, path, &sizeUnread);
+    if (sizeUnread) {
+      // The file is there: how much it holds could not be read.
+      WriteColour(console, "`0Reading your character...");
+      return Failed(FileOperation::kReading);
+    }
     // A file too short to hold one whole record holds no character either.
     if (!file || file->RecordCount() == 0) return Refused(ConvertRefusal::kNotFound);
     if (file->RecordCount() > 1) return Refused(ConvertRefusal::kTooManyRecords);

@@ -4,10 +4,12 @@
 
 namespace tavik {
 
-std::unique_ptr<PlayerFile> PlayerFile::Open(FileSystem& files, const std::string& path) {
+std::unique_ptr<PlayerFile> PlayerFile::Open(FileSystem& files, const std::string& path,
+                                             bool* sizeUnread) {
   auto file = files.OpenForUpdate(path);
   if (!file) return nullptr;
   const auto size = file->Size();
+  if (sizeUnread) *sizeUnread = !size;
   if (!size) return nullptr;
   return std::unique_ptr<PlayerFile>(new PlayerFile(std::move(file), *size / kRecordSize));
 }

@@ -21,8 +21,10 @@ inline constexpr std::string_view kNotConvertedText =
 
 class PlayerFile {
  public:
-  // nullptr when the file cannot be opened for reading and writing.
-  static std::unique_ptr<PlayerFile> Open(FileSystem& files, const std::string& path);
+  // nullptr when the file cannot be opened for reading and writing, or its
+  // size cannot be read; `sizeUnread`, when given, tells the second apart.
+  static std::unique_ptr<PlayerFile> Open(FileSystem& files, const std::string& path,
+                                          bool* sizeUnread = nullptr);
 
   std::uint64_t RecordCount() const { return recordCount_; }
   // A converted file holds exactly ten records, one per player number.

@@ -2,7 +2,6 @@
 // n-th operation, for n = 1, 2, ... until the command completes untouched by
 // a failure. After every run the files must be the old content or the new,
 // never a mix and never lost, and the program must be back at its menu.
-#include <gtest/gtest-spi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,45 +18,15 @@ using testing::CrLf;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
-// Failures the program is known not to survive yet, by command and by the
-// first operation made to fail. Runs that match are checked apart: each entry
-// must still show in its sweep (a fault that is mended must leave this list).
-struct KnownFault {
-  std::string_view command;
-  std::string_view operation;  // as FaultInjectingFileSystem::FirstInjected() begins
-  std::string_view file;       // as it ends
-  std::string_view fault;
-};
-constexpr KnownFault kKnownFaults[] = {
-    {"import", "read", "host/BAR.TXT",
-     "a board whose read fails is merged as if it ended there and written back: its old lines "
-     "are lost, and the import says it is complete"},
-    {"import", "read", "host/DARKBAR.TXT", "as BAR.TXT"},
-    {"import", "read", "tkdata.5",
-     "a datafile whose read fails in the checking pass is refused for its content (\"has no "
-     "@DATABEGIN line\"), not as a file that cannot be read"},
-    {"convert", "size", "host/PLAYER.DAT",
-     "a PLAYER.DAT whose size cannot be read is reported as not found"},
-};
-
-const KnownFault* FindKnownFault(std::string_view command, std::string_view injected) {
-  for (const KnownFault& fault : kKnownFaults) {
-    if (fault.command == command && injected.starts_with(fault.operation) &&
-        injected.ends_with(fault.file)) {
-      return &fault;
-    }
-  }
-  return nullptr;
-}
-
 // What the screen says for a failure that leaves the work undone: an error,
 // or for a file that cannot be opened at all the texts that stand for a file
 // that is not there.
 bool SaysWhatFailed(std::string_view transcript, std::string_view failed) {
   if (transcript.find("Error") != std::string_view::npos) return true;
+  // A datafile that cannot be opened or read whole is refused as such.
+  if (transcript.find("The datafile cannot be read.") != std::string_view::npos) return true;
   if (!failed.starts_with("open ")) return false;
-  for (const std::string_view missing :
-       {"PLAYER.DAT not found!", "File does not exist", "The datafile cannot be read."}) {
+  for (const std::string_view missing : {"PLAYER.DAT not found!", "File does not exist"}) {
     if (transcript.find(missing) != std::string_view::npos) return true;
   }
   return false;
@@ -96,8 +65,6 @@ class FaultInjectionTest : public testing::ShellFixture {
       const std::function<void(const Files&, const Files&, std::uint64_t)>& check,
       const std::function<void()>& prepare = [] {}) {
     int tried = 0;
-    int known = 0;
-    std::map<const KnownFault*, int> shown;
     for (const auto mode :
          {FaultInjectingFileSystem::Mode::kOnce, FaultInjectingFileSystem::Mode::kFromThenOn}) {
       Files before;
@@ -113,41 +80,24 @@ class FaultInjectionTest : public testing::ShellFixture {
         code = RunMenu(session);
         failed = files.FirstInjected();
       };
-      const auto checkRun = [&](std::uint64_t n, bool injected) {
-        const auto checkAll = [&] {
-          EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
-          EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
-          // A journal left behind is finished or undone by the next start.
-          if (testing::PathExists(world.Work("tavikj.dat"))) {
-            testing::ScriptedConsole nextConsole("k");
-            Session next(nextConsole, files, clock);
-            StartUp(next);
-            EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << name << " at " << n;
-          }
-          check(before, testing::Snapshot(world.Work("")), n);
-        };
-        const KnownFault* fault = injected ? FindKnownFault(name, failed) : nullptr;
-        if (fault == nullptr) return checkAll();
-        ::testing::TestPartResultArray results;
-        {
-          const ::testing::ScopedFakeTestPartResultReporter intercept(
-              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-          checkAll();
+      const auto checkRun = [&](std::uint64_t n, bool) {
+        EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
+        EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
+        // A journal left behind is finished or undone by the next start.
+        if (testing::PathExists(world.Work("tavikj.dat"))) {
+          testing::ScriptedConsole nextConsole("k");
+          Session next(nextConsole, files, clock);
+          StartUp(next);
+          EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << name << " at " << n;
         }
-        shown[fault] += results.size() > 0 ? 1 : 0;
-        known += results.size() > 0 ? 1 : 0;
+        check(before, testing::Snapshot(world.Work("")), n);
       };
       tried += ForEachFailurePoint(files, run, checkRun);
     }
-    for (const KnownFault& fault : kKnownFaults) {
-      if (fault.command != name) continue;
-      EXPECT_GT(shown[&fault], 0) << name << ": the known fault on " << fault.operation << " "
-                                  << fault.file << " no longer shows: take it off the list";
-    }
     std::printf(
         "fault injection: %s: %d injection points tried (each failing once, and from then on), %d "
-        "survived, %d known faults\n",
-        name.c_str(), tried, ::testing::Test::HasFailure() ? 0 : tried - known, known);
+        "survived\n",
+        name.c_str(), tried, ::testing::Test::HasFailure() ? 0 : tried);
     return tried;
   }
 
