@@ -1,6 +1,7 @@
 // Datafiles as they arrive when something went wrong on the way: cut short,
 // with other line ends, control bytes, huge lines, impossible numbers. A
 // damaged file is refused with nothing changed; a whole one applies once.
+#include <algorithm>
 #include <cstdio>
 
 #include "exchange/import_command.h"
@@ -14,38 +15,11 @@ using testing::Concat;
 using testing::CrLf;
 using Lines = std::vector<std::string>;
 
-Lines FullDatafile() {
-  return Concat(Concat({"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
-                        "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
-                       testing::SampleStats("Visitor")),
-                {"@MAILBEGIN 1",
-                 "for one",
-                 "@MAILEND",
-                 "@MAILBEGIN 2",
-                 "`4Grim `2has attacked you!",
-                 "`2You have killed `4Grim `2in self defense!",
-                 "`.  `2You receive`0 150`2 experience!",
-                 "@MAILEND",
-                 "@BARSTART",
-                 "bar1",
-                 "bar2",
-                 "@BAREND",
-                 "@LOGSTART",
-                 "news",
-                 "@LOGEND",
-                 "@DARKSTART",
-                 "dark1",
-                 "dark2",
-                 "@DARKEND",
-                 "@FLOWERSTART",
-                 "rose",
-                 "@FLOWEREND",
-                 "@DIRTSTART",
-                 "dirt1",
-                 "dirt2",
-                 "dirt3",
-                 "@DIRTEND",
-                 "@DATAEND"});
+using testing::SampleDatafile;
+
+// Where a line stands in the sample datafile.
+std::size_t IndexOf(const Lines& lines, std::string_view line) {
+  return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
 class DamagedDatafileTest : public testing::ExchangeFixture {
@@ -82,7 +56,7 @@ class DamagedDatafileTest : public testing::ExchangeFixture {
 };
 
 TEST_F(DamagedDatafileTest, EveryCutIsRefusedAndTheWholeFileAppliesOnce) {
-  const std::string whole = CrLf(FullDatafile());
+  const std::string whole = CrLf(SampleDatafile());
   const std::size_t dataEnd = whole.rfind("@DATAEND");
   int cuts = 0;
   for (std::size_t cut = 0; cut < dataEnd + 8; ++cut) {
@@ -97,7 +71,7 @@ TEST_F(DamagedDatafileTest, EveryCutIsRefusedAndTheWholeFileAppliesOnce) {
 }
 
 TEST_F(DamagedDatafileTest, LineEndsControlBytesAndLongLines) {
-  const Lines lines = FullDatafile();
+  const Lines lines = SampleDatafile();
   std::string crOnly;
   for (const auto& line : lines) crOnly += line + "\r";
   EXPECT_TRUE(Import(crOnly)) << "CR alone ends a line";
@@ -111,22 +85,22 @@ TEST_F(DamagedDatafileTest, LineEndsControlBytesAndLongLines) {
   mixed = "mixed " + mixed;
   EXPECT_TRUE(Import(mixed)) << "CR and CR LF may mix";
 
-  std::string ctrlZ = CrLf(FullDatafile());
+  std::string ctrlZ = CrLf(SampleDatafile());
   ctrlZ.insert(ctrlZ.find("@BARSTART"), "\x1a");
   ExpectRefused(ctrlZ, "Ctrl-Z ends the file in the middle");
 
-  Lines huge = FullDatafile();
-  huge[huge.size() - 8] = std::string(10000, 'r');  // a garden line
-  huge[33] = std::string(10000, 'b');               // a bar line
-  huge[27] = std::string(5000, 'm') + "has attacked you!";
+  Lines huge = SampleDatafile();
+  huge[IndexOf(huge, "rose")] = std::string(10000, 'r');  // a garden line
+  huge[IndexOf(huge, "bar2")] = std::string(10000, 'b');
+  huge[IndexOf(huge, testing::kSampleAttack)] = std::string(5000, 'm') + "has attacked you!";
   ASSERT_TRUE(Import(CrLf(huge)));
   EXPECT_EQ(world.ReadHost("BAR.TXT").substr(world.ReadHost("BAR.TXT").size() - 82),
             std::string(80, 'b') + "\r\n");
   EXPECT_NE(world.ReadHost("garden.txt").find(std::string(255, 'r') + "\r\n"), std::string::npos);
 
-  Lines nul = FullDatafile();
-  nul[36] = std::string("news\0with\0nul", 13);
-  nul[32] = std::string("\0", 1);
+  Lines nul = SampleDatafile();
+  nul[IndexOf(nul, "news line")] = std::string("news\0with\0nul", 13);
+  nul[IndexOf(nul, "bar1")] = std::string("\0", 1);
   ASSERT_TRUE(Import(CrLf(nul)));
   EXPECT_NE(world.ReadHost("lognow.txt").find(std::string("news\0with\0nul\r\n", 15)),
             std::string::npos);

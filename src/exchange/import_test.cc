@@ -10,24 +10,10 @@ using testing::Concat;
 using testing::CrLf;
 using Lines = std::vector<std::string>;
 
-const std::string kAttack = "`4Grim `2has attacked you!";
-const std::string kKill = "`2You have killed `4Grim `2in self defense!";
-const std::string kAward = "`.  `2You receive`0 150`2 experience!";
-const std::string kDeath = "`4Grim `2has killed you!";
-
-// A datafile from player 5 with a part of every kind; player 2 imports it.
-Lines FullDatafile() {
-  return Concat(
-      Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
-                   "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
-             testing::SampleStats("Visitor")),
-      Lines{"@MAILBEGIN 1", "for one",    "@MAILEND",   "@MAILBEGIN 2", kAttack,     kKill,
-            kAward,         "`2Regards",  "@MAILEND",   "@MAILBEGIN 3", "for three", "@MAILEND",
-            "@BARSTART",    "bar1",       "bar2",       "@BAREND",      "@LOGSTART", "news line",
-            "@LOGEND",      "@DARKSTART", "dark1",      "dark2",        "@DARKEND",  "@FLOWERSTART",
-            "rose",         "@FLOWEREND", "@DIRTSTART", "dirt1",        "dirt2",     "dirt3",
-            "@DIRTEND",     "@DATAEND"});
-}
+const std::string kAttack(testing::kSampleAttack);
+const std::string kKill(testing::kSampleKill);
+const std::string kAward(testing::kSampleAward);
+const std::string kDeath(testing::kSampleDeath);
 
 class ImportTest : public testing::ExchangeFixture {
  protected:
@@ -55,7 +41,7 @@ class ImportTest : public testing::ExchangeFixture {
 };
 
 TEST_F(ImportTest, AppliesEverySectionAndWritesTheSendersRecord) {
-  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
   EXPECT_EQ(Import("tkdata.5"),
             "\n\nPlayer Datafiles\n----------------\ntkdata.5\n\nEnter filename: tkdata.5\n\n"
             "Reading datafile...Done\nImporting player 5's info...Done\n"
@@ -147,7 +133,7 @@ TEST_F(ImportTest, EveryRefusalLeavesEveryFileAsItWas) {
 
 TEST_F(ImportTest, UnconvertedPlayerFileAppliesNothing) {
   world.WriteHost("PLAYER.DAT", testing::RecordBytes(testing::MakeCharacter("Hero")));
-  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
   const auto before = testing::Snapshot(world.Work(""));
   EXPECT_TRUE(Import("tkdata.5")
                   .ends_with("Reading datafile...Done\nImporting player 5's info...Error\n\n"
@@ -161,7 +147,7 @@ TEST_F(ImportTest, UnconvertedPlayerFileAppliesNothing) {
 
 TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
   testing::MakeReadOnly(world.Host("lognow.txt"));
-  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
   EXPECT_TRUE(
       Import("tkdata.5").ends_with("Reading datafile...Error\n\nError writing LOGNOW.TXT!\n"));
   EXPECT_TRUE(testing::PathExists(world.Work("tkdata.5")));
@@ -176,7 +162,7 @@ TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
 // is applied, one that came while applying waits until the datafile is
 // recorded and deleted.
 TEST_F(ImportTest, ASignalNeverLeavesADatafileHalfImported) {
-  world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+  world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
   const auto before = testing::Snapshot(world.Work(""));
   console = testing::ScriptedConsole("tkdata.5\r ");
   console.SignalAfterWriting("Reading datafile...");
@@ -221,7 +207,7 @@ TEST_F(ImportTest, TypedNameFallsBackToAnyCase) {
 }
 
 TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
-  const std::string datafile = CrLf(FullDatafile());
+  const std::string datafile = CrLf(testing::SampleDatafile());
   world.WriteWork("tkdata.5", datafile);
   Import("tkdata.5");
   const auto after = testing::Snapshot(world.Work(""));
@@ -286,7 +272,7 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
   std::string screen;
   const auto run = [&](std::uint64_t n) {
     SetUpWorld();
-    world.WriteWork("tkdata.5", CrLf(FullDatafile()));
+    world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
     marksBefore = session.marks;
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
     screen = Import("tkdata.5");

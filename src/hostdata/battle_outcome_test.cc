@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_file_system.h"
-#include "scripted_console.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace tavik {
 namespace {
@@ -33,24 +32,15 @@ TEST(ExperienceAfterPenalty, RoundsATenthHalfAwayFromZeroAndKeepsAtLeastOne) {
   for (const auto& c : kCases) EXPECT_EQ(ExperienceAfterPenalty(c.before), c.after) << c.before;
 }
 
-class BattleOutcomeTest : public ::testing::Test {
+class BattleOutcomeTest : public testing::HostFixture {
  protected:
-  BattleOutcomeTest() {
-    session.hostDir = world.hostDir();
-    session.ownNumber = 2;
-  }
+  BattleOutcomeTest() { session.ownNumber = 2; }
   void WriteTenRecords(const PlayerRecord& own) {
     std::string bytes;
     for (int k = 0; k < 10; ++k) bytes += RecordBytes(k == 2 ? own : MakeCharacter("other"));
     world.WriteHost("PLAYER.DAT", bytes);
   }
   PlayerRecord Own() { return RecordAt(world.ReadHost("PLAYER.DAT"), 2); }
-
-  testing::World world;
-  testing::ScriptedConsole console;
-  PosixFileSystem files;
-  testing::FixedClock clock;
-  HostSession session{console, files, clock};
 };
 
 TEST_F(BattleOutcomeTest, AwardAddsExperienceAndKillsOnly) {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_injecting_file_system.h"
-#include "platform/posix_file_system.h"
-#include "scripted_console.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace tavik {
 namespace {
@@ -14,26 +12,15 @@ using testing::MakeCharacter;
 using testing::RecordAt;
 using testing::RecordBytes;
 
-class ConvertTest : public ::testing::Test {
+class ConvertTest : public testing::HostFixture {
  protected:
-  ConvertTest() {
-    session.hostDir = world.hostDir();
-    session.gameDay = 12;
-    for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
-  }
+  ConvertTest() { session.gameDay = 12; }
   std::string Run(int own, const std::string& keys = "Y ") {
     session.ownNumber = static_cast<std::int16_t>(own);
     console.AddKeys(keys);
     ConvertPlayerFile(session);
     return console.Screen();
   }
-
-  testing::World world;
-  testing::ScriptedConsole console;
-  PosixFileSystem posix;
-  FaultInjectingFileSystem files{posix};
-  testing::FixedClock clock;
-  HostSession session{console, files, clock};
 };
 
 // The placeholder for player k as convert builds it on top of `base`.

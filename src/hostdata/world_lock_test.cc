@@ -4,28 +4,19 @@
 
 #include <filesystem>
 
-#include "platform/posix_file_system.h"
-#include "scripted_console.h"
 #include "world.h"
+#include "world_fixture.h"
 
 namespace tavik {
 namespace {
 
 // Another Tavik is played by locks this test takes itself: flock keeps two
 // opens of one file apart even within one process.
-class WorldLockTest : public ::testing::Test {
+class WorldLockTest : public testing::HostFixture {
  protected:
-  WorldLockTest() { session.hostDir = world.hostDir(); }
-
   std::string WorkLock() const { return world.Work("tavik.lck"); }
   std::string GameLock() const { return world.Host("tavik.lck"); }
   bool Free(const std::string& path) { return files.TryLock(path).result == LockResult::kTaken; }
-
-  testing::World world;
-  testing::ScriptedConsole console;
-  PosixFileSystem files;
-  testing::FixedClock clock;
-  HostSession session{console, files, clock};
 };
 
 TEST_F(WorldLockTest, UncontendedTakesBothLockFilesAndShowsNothing) {

@@ -1,14 +1,14 @@
 // A test fixture that runs whole sessions against a scripted console.
 #pragma once
 
-#include "exchange_fixture.h"
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/startup.h"
+#include "world_fixture.h"
 
 namespace tavik::testing {
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public WorldFixture {
  protected:
   // Starts the program and runs the menu on the keys; returns the exit code.
   int RunSession(std::string keys) {
@@ -32,12 +32,6 @@ class ShellFixture : public ::testing::Test {
     std::int16_t gameDay = 0;
     HighWaterMarks marks;
   } last;
-
-  World world;
-  ScriptedConsole console;
-  PosixFileSystem posix;
-  FaultInjectingFileSystem files{posix};
-  FixedClock clock;
 };
 
 }  // namespace tavik::testing

@@ -1,23 +1,17 @@
-// A test fixture with a fresh world and an exchange session pointed at it.
+// A test fixture with a fresh world and an exchange session for player 2
+// pointed at it.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <string>
 
 #include "exchange/exchange_session.h"
-#include "fault_injecting_file_system.h"
-#include "platform/posix_file_system.h"
-#include "scripted_console.h"
-#include "world.h"
+#include "world_fixture.h"
 
 namespace tavik::testing {
 
-class ExchangeFixture : public ::testing::Test {
+class ExchangeFixture : public SessionFixture<ExchangeSession> {
  protected:
-  ExchangeFixture() {
-    session.hostDir = world.hostDir();
-    session.ownNumber = 2;
-    for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
-  }
+  ExchangeFixture() { session.ownNumber = 2; }
 
   // Ten records with `own` as record ownNumber.
   void WritePlayerFile(const PlayerRecord& own) {
@@ -29,13 +23,6 @@ class ExchangeFixture : public ::testing::Test {
     world.WriteHost("PLAYER.DAT", bytes);
   }
   PlayerRecord Record(int n) { return RecordAt(world.ReadHost("PLAYER.DAT"), n); }
-
-  World world;
-  ScriptedConsole console;
-  PosixFileSystem posix;
-  FaultInjectingFileSystem files{posix};
-  FixedClock clock;
-  ExchangeSession session{console, files, clock};
 };
 
 }  // namespace tavik::testing

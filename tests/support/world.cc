@@ -70,6 +70,23 @@ std::vector<std::string> SampleStats(std::string_view name) {
           "21"};
 }
 
+std::vector<std::string> SampleDatafile() {
+  using Lines = std::vector<std::string>;
+  const std::string attack(kSampleAttack);
+  const std::string kill(kSampleKill);
+  const std::string award(kSampleAward);
+  return Concat(
+      Concat(Lines{"     Tavik Datafile", "     --------------", "(*-  Name: TKDATA.5",
+                   "(*-  Time: 01:07pm", "(*-  Date: 07/03/2026", "", "@DATABEGIN 5"},
+             SampleStats("Visitor")),
+      Lines{"@MAILBEGIN 1", "for one",    "@MAILEND",   "@MAILBEGIN 2", attack,      kill,
+            award,          "`2Regards",  "@MAILEND",   "@MAILBEGIN 3", "for three", "@MAILEND",
+            "@BARSTART",    "bar1",       "bar2",       "@BAREND",      "@LOGSTART", "news line",
+            "@LOGEND",      "@DARKSTART", "dark1",      "dark2",        "@DARKEND",  "@FLOWERSTART",
+            "rose",         "@FLOWEREND", "@DIRTSTART", "dirt1",        "dirt2",     "dirt3",
+            "@DIRTEND",     "@DATAEND"});
+}
+
 std::vector<std::string> StatsLinesOf(const PlayerRecord& record) {
   using FT = FieldType;
   const auto n = [&](std::size_t offset, FT type) {

@@ -65,6 +65,19 @@ std::string RecordBytes(const PlayerRecord& record);
 // An @STATS block of a character named `name`: "@STATS" and 15 lines.
 std::vector<std::string> SampleStats(std::string_view name);
 
+// The lines of a battle report in a player's mail: attacked, and the attacker
+// killed in self defence for an award of 150 experience; or killed.
+inline constexpr std::string_view kSampleAttack = "`4Grim `2has attacked you!";
+inline constexpr std::string_view kSampleKill = "`2You have killed `4Grim `2in self defense!";
+inline constexpr std::string_view kSampleAward = "`.  `2You receive`0 150`2 experience!";
+inline constexpr std::string_view kSampleDeath = "`4Grim `2has killed you!";
+
+// A datafile from player 5 (TKDATA.5) with a part of every kind: its header,
+// @STATS of "Visitor", mail for players 1, 2 and 3 (player 2's holding the
+// won battle), two bar lines, a news line, two dark-bar lines, a garden line
+// "rose" and three dirt lines.
+std::vector<std::string> SampleDatafile();
+
 // The 15 @STATS lines a record gives, spelled out offset by offset so that
 // the tests do not lean on the table they check.
 std::vector<std::string> StatsLinesOf(const PlayerRecord& record);
