@@ -4,10 +4,13 @@
 
 set(TAVIK_WARNINGS -Wall -Wextra -Werror -Wconversion -Wno-sign-conversion)
 
+# Headers that configure_file makes, such as version.h.
+set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+
 function(tavik_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${TAVIK_GENERATED_DIR})
   target_compile_options(${name} PRIVATE ${TAVIK_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
