@@ -73,7 +73,7 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
   if (!file) return {};
   // The file is a few lines long; one that is not is damaged anyway.
-  constexpr std::size_t kLongest = 64 * 1024;
+  constexpr std::size_t kLongest = std::size_t{64} * 1024;
   std::string text;
   char buffer[4096];
   for (;;) {
