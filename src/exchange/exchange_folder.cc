@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kDatafileBase = "tkdata";
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kBase = 36;
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
 
 // What sync tools append to a name while the file is still arriving or is
 // being written: partial downloads and temporary copies. Their leading-dot
