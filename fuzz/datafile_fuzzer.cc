@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (tavik::PeerSlot& slot : session.peerSlots) tavik::ResetSlot(slot);
   const tavik::ImportLedger ledger;
   const tavik::DatafileCheck check = tavik::CheckDatafile(session, "tkdata.in", ledger);
-  if (check.refusal.empty()) {
+  if (!check.refusal.Refused()) {
     if (check.sender < 0 || check.sender > 9 || check.sender == 3) __builtin_trap();
-    tavik::ApplyDatafile(session, "tkdata.in", check.sender);
+    (void)tavik::ApplyDatafile(session, "tkdata.in", check.sender);
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include "platform/ascii.h"
+
 namespace tavik {
 namespace {
 
@@ -14,8 +16,7 @@ void EraseLastCharacters(Console& console, std::size_t count) {
 }  // namespace
 
 unsigned char ReadUpperKey(Console& console) {
-  const unsigned char key = console.ReadKey();
-  return (key >= 'a' && key <= 'z') ? static_cast<unsigned char>(key - 32) : key;
+  return static_cast<unsigned char>(AsciiUpper(static_cast<char>(console.ReadKey())));
 }
 
 void WaitForKey(Console& console) { console.ReadKey(); }

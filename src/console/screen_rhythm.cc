@@ -28,4 +28,16 @@ void ReportOnOwnLine(Console& console, std::string_view message) {
   WriteColourLine(console, message);
 }
 
+std::string FailureText(const Status& failure) {
+  return "`@Error " + std::string(failure.Verb()) + " " + failure.File() + "!";
+}
+
+void ShowFailure(Console& console, const Status& failure) {
+  FailProgress(console, FailureText(failure));
+}
+
+void ReportFailureOnOwnLine(Console& console, const Status& failure) {
+  ReportOnOwnLine(console, FailureText(failure));
+}
+
 }  // namespace tavik

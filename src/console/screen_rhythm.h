@@ -3,9 +3,11 @@
 // them reports a failure or a refusal, and marks its lines as such.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/status.h"
 
 namespace tavik {
 
@@ -19,5 +21,15 @@ void FailProgress(Console& console, std::string_view message);
 // Shows a message on a line of its own without waiting, for a failure that
 // the command survives (a settings or marks file that cannot be written).
 void ReportOnOwnLine(Console& console, std::string_view message);
+
+// A failed file operation as the screen names it: "`@Error writing NAME!".
+std::string FailureText(const Status& failure);
+
+// FailProgress with the failure's text: the one way a command that stops on
+// a failed file operation shows it.
+void ShowFailure(Console& console, const Status& failure);
+
+// ReportOnOwnLine with the failure's text, for a failure the command survives.
+void ReportFailureOnOwnLine(Console& console, const Status& failure);
 
 }  // namespace tavik

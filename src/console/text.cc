@@ -1,14 +1,15 @@
 #include "console/text.h"
 
 #include <charconv>
+#include <limits>
+
+#include "platform/ascii.h"
 
 namespace tavik {
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : upper) c = AsciiUpper(c);
   return upper;
 }
 
@@ -53,6 +54,15 @@ std::int32_t TextToInt(std::string_view text) {
   std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
+}
+
+std::optional<std::int16_t> TextToInt16(std::string_view text) {
+  const std::int32_t number = TextToInt(text);
+  if (number < std::numeric_limits<std::int16_t>::min() ||
+      number > std::numeric_limits<std::int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(number);
 }
 
 }  // namespace tavik

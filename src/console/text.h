@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string IntToText(std::int32_t value);
 // Reads an optionally signed decimal or $-hexadecimal number after leading
 // blanks; any other text, or a value outside 32 bits, gives 0.
 std::int32_t TextToInt(std::string_view text);
+
+// TextToInt for a signed 16-bit value (the player number, the game day):
+// nullopt when the number does not fit.
+std::optional<std::int16_t> TextToInt16(std::string_view text);
 
 }  // namespace tavik

@@ -17,7 +17,9 @@ struct BattleTally {
   bool deathSeen = false;
 };
 
-// Runs the three tests on one mail line of the own block, in their order.
+// Scans one mail line of the own block, in this order: a pending award takes
+// the line's award number; a line after an attack report records a death or
+// arms the award for the next line; an attack report arms the next line.
 void ScanMailLine(BattleTally& tally, std::string_view line);
 
 // ScanMailLine for each line of `lines`, whose lines all end in CR LF. Lines

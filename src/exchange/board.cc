@@ -44,7 +44,7 @@ bool WriteBoardLines(ExchangeSession& session, std::string_view name, const Boar
 bool SeedBar(ExchangeSession& session, BoardLines& board) {
   bool seeded = false;
   for (int attempt = 0; attempt < kSeedAttempts && !seeded; ++attempt) {
-    const std::string seedFile = "start" + std::to_string(session.seeds.Draw());
+    const std::string seedFile = std::string(kBarSeedPrefix) + std::to_string(session.seeds.Draw());
     seeded = ReadBoardLines(session, seedFile, board);
   }
   if (!seeded) board = BoardLines(kEmptySeedLine);

@@ -1,6 +1,7 @@
 #include "exchange/datafile_format.h"
 
 #include "console/text.h"
+#include "platform/ascii.h"
 
 namespace tavik {
 namespace {
@@ -12,8 +13,8 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-const SectionKeywords& KeywordsOf(Section section) {
-  return kSectionKeywords[static_cast<std::size_t>(section)];
+const SectionRow& RowOf(Section section) {
+  return kSectionTable[static_cast<std::size_t>(section)];
 }
 
 std::string TimeText(const LocalTime& time) {
@@ -70,8 +71,7 @@ bool IsKeywordLine(std::string_view line, std::string_view keyword) {
   const std::string_view word = PickWord(line, 1);
   if (word.size() != keyword.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != keyword[i]) return false;
+    if (AsciiUpper(word[i]) != keyword[i]) return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "hostdata/exchanged_fields.h"
+#include "hostdata/host_files.h"
 #include "hostdata/peer_slots.h"
 #include "hostdata/player_record.h"
 #include "platform/clock.h"
@@ -25,21 +26,30 @@ inline constexpr std::string_view kDataEnd = "@DATAEND";
 // The blocks that carry shared text files, in the order an export writes them.
 enum class Section { kBar, kNews, kDarkBar, kGarden, kDirt };
 
-struct SectionKeywords {
-  Section section;
-  std::string_view start;
-  std::string_view end;
+// How an import writes a section's lines into its host file.
+enum class SectionWriting {
+  kAppend,      // added at the end (over a trailing Ctrl-Z)
+  kBoardMerge,  // pushed into the 18-line board, the oldest lines dropping out
+  kReplace,     // the file becomes the section's lines
 };
 
-inline constexpr std::array<SectionKeywords, 5> kSectionKeywords = {{
-    {Section::kBar, "@BARSTART", "@BAREND"},
-    {Section::kNews, "@LOGSTART", "@LOGEND"},
-    {Section::kDarkBar, "@DARKSTART", "@DARKEND"},
-    {Section::kGarden, "@FLOWERSTART", "@FLOWEREND"},
-    {Section::kDirt, "@DIRTSTART", "@DIRTEND"},
+struct SectionRow {
+  Section section;
+  std::string_view start;  // the keyword that opens the section
+  std::string_view end;    // the keyword that closes it
+  std::string_view file;   // the host file it carries
+  SectionWriting writing;
+};
+
+inline constexpr std::array<SectionRow, 5> kSectionTable = {{
+    {Section::kBar, "@BARSTART", "@BAREND", kBarFile, SectionWriting::kBoardMerge},
+    {Section::kNews, "@LOGSTART", "@LOGEND", kNewsFile, SectionWriting::kAppend},
+    {Section::kDarkBar, "@DARKSTART", "@DARKEND", kDarkBarFile, SectionWriting::kBoardMerge},
+    {Section::kGarden, "@FLOWERSTART", "@FLOWEREND", kGardenFile, SectionWriting::kAppend},
+    {Section::kDirt, "@DIRTSTART", "@DIRTEND", kDirtFile, SectionWriting::kReplace},
 }};
 
-const SectionKeywords& KeywordsOf(Section section);
+const SectionRow& RowOf(Section section);
 
 // Header lines that people read, and that a reader may pick up.
 inline constexpr std::string_view kTimePrefix = "(*-  Time: ";

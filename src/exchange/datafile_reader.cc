@@ -9,7 +9,7 @@ namespace tavik {
 namespace {
 
 std::optional<Section> SectionStartedBy(std::string_view line) {
-  for (const SectionKeywords& keywords : kSectionKeywords) {
+  for (const SectionRow& keywords : kSectionTable) {
     if (IsKeywordLine(line, keywords.start)) return keywords.section;
   }
   return std::nullopt;
@@ -71,7 +71,10 @@ class Dispatcher {
   ReadOutcome ReadStats() {
     StatsLines lines;
     for (std::string& line : lines) {
-      if (file_.AtEnd()) return ReadOutcome::kEndsInStats;
+      if (file_.AtEnd()) {
+        handler_.OnStatsCut(lines);
+        return ReadOutcome::kEndsInStats;
+      }
       file_.ReadLine(line);
     }
     return handler_.OnStats(lines) ? ReadOutcome::kComplete : ReadOutcome::kStopped;
@@ -111,7 +114,7 @@ class Dispatcher {
   ReadOutcome ReadSection(Section section) {
     if (!handler_.OnSectionBegin(section)) return ReadOutcome::kStopped;
     const ReadOutcome outcome = ReadBlock(
-        KeywordsOf(section).end, ReadOutcome::kEndsInSection,
+        RowOf(section).end, ReadOutcome::kEndsInSection,
         [&](std::string_view lines) { return handler_.OnSectionLines(section, lines); },
         [&](std::string_view line) { return handler_.OnSectionLine(section, line); });
     if (outcome != ReadOutcome::kComplete) return outcome;

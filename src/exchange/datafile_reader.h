@@ -20,6 +20,9 @@ class DatafileHandler {
   virtual void OnPreambleLine(std::string_view /*line*/) {}
   virtual bool OnDataBegin(std::int32_t sender) = 0;
   virtual bool OnStats(const StatsLines& lines) = 0;
+  // The file ended inside the @STATS lines: those read before the end, the
+  // rest left empty.
+  virtual void OnStatsCut(const StatsLines& /*linesRead*/) {}
   // A mail block addressed to the reader; blocks for others are not handed on.
   virtual bool OnMailBegin() = 0;
   virtual bool OnMailLine(std::string_view line) = 0;

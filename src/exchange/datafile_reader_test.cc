@@ -20,11 +20,11 @@ class RecordingHandler final : public DatafileHandler {
   bool OnMailBegin() override { return Log("mail{"); }
   bool OnMailLine(std::string_view line) override { return Log("mail " + std::string(line)); }
   bool OnMailEnd() override { return Log("}mail"); }
-  bool OnSectionBegin(Section s) override { return Log(std::string(KeywordsOf(s).start) + "{"); }
+  bool OnSectionBegin(Section s) override { return Log(std::string(RowOf(s).start) + "{"); }
   bool OnSectionLine(Section, std::string_view line) override {
     return Log("line " + std::string(line));
   }
-  bool OnSectionEnd(Section s) override { return Log("}" + std::string(KeywordsOf(s).end)); }
+  bool OnSectionEnd(Section s) override { return Log("}" + std::string(RowOf(s).end)); }
 
   std::string events;
 

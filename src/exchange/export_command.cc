@@ -25,7 +25,8 @@ class DatafileWriter {
  public:
   DatafileWriter(ExchangeSession& session, TextWriter& out) : session_(session), out_(out) {}
 
-  // Each returns false when a host file could not be read to its end.
+  // Each returns false when a host file could not be read to its end;
+  // Failure() then names it.
   bool WriteMail();
   bool WriteBoardBlock(std::string_view board, const std::string& mark1, const std::string& mark2,
                        Section section);
@@ -34,7 +35,7 @@ class DatafileWriter {
   bool WriteDirtBlock();
 
   const std::vector<std::string>& CarriedMail() const { return carriedMail_; }
-  const std::string& UnreadFile() const { return unreadFile_; }
+  const Status& Failure() const { return failure_; }
   // The garden's last two lines when WriteGardenBlock read all of it, so the
   // marks need not read it again; nullptr when it did not.
   const LastTwoLines* GardenEnd() const { return gardenEnd_ ? &*gardenEnd_ : nullptr; }
@@ -44,7 +45,7 @@ class DatafileWriter {
   // false on a failed read.
   bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr);
   bool Unread(std::string_view name) {
-    unreadFile_ = UpperText(name);
+    failure_ = Status::Failed(FileOperation::kReading, name);
     return false;
   }
 
@@ -52,7 +53,7 @@ class DatafileWriter {
   TextWriter& out_;
   std::string line_;
   std::vector<std::string> carriedMail_;
-  std::string unreadFile_;
+  Status failure_;
   std::optional<LastTwoLines> gardenEnd_;
 };
 
@@ -103,12 +104,12 @@ bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& 
     }
   }
   if (found == 0) return !reader->Failed() || Unread(board);
-  out_.WriteLine(KeywordsOf(section).start);
+  out_.WriteLine(RowOf(section).start);
   for (int n = 2 * found + 1; n <= kBoardLines; ++n) {
     reader->ReadLine(line_);
     out_.WriteLine(line_);
   }
-  out_.WriteLine(KeywordsOf(section).end);
+  out_.WriteLine(RowOf(section).end);
   return !reader->Failed() || Unread(board);
 }
 
@@ -117,9 +118,9 @@ bool DatafileWriter::WriteNewsBlock() {
   if (!reader) return true;
   for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
   if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
-  out_.WriteLine(KeywordsOf(Section::kNews).start);
+  out_.WriteLine(RowOf(Section::kNews).start);
   if (!CopyRest(*reader, kNewsFile)) return false;
-  out_.WriteLine(KeywordsOf(Section::kNews).end);
+  out_.WriteLine(RowOf(Section::kNews).end);
   return true;
 }
 
@@ -137,9 +138,9 @@ bool DatafileWriter::WriteGardenBlock() {
     const bool currentIsMark1 = current == marks.gardenMark1;
     // The file's last two lines are never the place: nothing would follow.
     if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
-      out_.WriteLine(KeywordsOf(Section::kGarden).start);
+      out_.WriteLine(RowOf(Section::kGarden).start);
       if (!CopyRest(*reader, kGardenFile, &seen)) return false;
-      out_.WriteLine(KeywordsOf(Section::kGarden).end);
+      out_.WriteLine(RowOf(Section::kGarden).end);
       gardenEnd_ = seen.Result();
       return true;
     }
@@ -165,19 +166,39 @@ bool DatafileWriter::WriteDirtBlock() {
   if (line1 == session_.marks.dirtMark1 && line3 == session_.marks.dirtMark3) return true;
   auto reader = TextReader::Open(session_.files, path);
   if (!reader) return Unread(kDirtFile);
-  out_.WriteLine(KeywordsOf(Section::kDirt).start);
+  out_.WriteLine(RowOf(Section::kDirt).start);
   if (!CopyRest(*reader, kDirtFile)) return false;
-  out_.WriteLine(KeywordsOf(Section::kDirt).end);
+  out_.WriteLine(RowOf(Section::kDirt).end);
   return true;
 }
 
+// Whether GARDEN.TXT, as the export found it, is one of the files that the
+// export then replaced or deleted, which only a link makes possible: its
+// last two lines as the export read them are then not the garden's any more.
+bool SameAsGarden(const std::optional<FileStatus>& garden, const std::optional<FileStatus>& other) {
+  return garden && other && SameFile(*garden, *other);
+}
+
+ExportResult Failed(Status failure) {
+  return {Outcome::kFailed, std::move(failure), ExportRefusal::kNone};
+}
+
+ExportResult Refused(ExportRefusal refusal) { return {Outcome::kRefused, {}, refusal}; }
+
 }  // namespace
 
-std::optional<std::string> ExportDatafile(ExchangeSession& session) {
+ExportedDatafile ExportDatafile(ExchangeSession& session) {
+  ExportedDatafile exported;
   const LocalTime now = session.clock.Now();
-  const std::string outName(kDatafileName);
-  auto file = session.files.BeginReplace(session.WorkFile(outName));
-  if (!file) return "`@Error writing TKDATA.OUT!";
+  const std::string outPath = session.WorkFile(kDatafileName);
+  const std::optional<FileStatus> garden = session.files.Stat(session.HostFile(kGardenFile));
+  bool gardenChanged = SameAsGarden(garden, session.files.Stat(outPath));
+  const Status notWritten = Status::Failed(FileOperation::kWriting, kDatafileName);
+  auto file = session.files.BeginReplace(outPath);
+  if (!file) {
+    exported.failure = notWritten;
+    return exported;
+  }
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
 
@@ -189,27 +210,60 @@ std::optional<std::string> ExportDatafile(ExchangeSession& session) {
       writer.WriteNewsBlock() &&
       writer.WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2, Section::kDarkBar) &&
       writer.WriteGardenBlock() && writer.WriteDirtBlock();
-  if (!read) return "`@Error reading " + writer.UnreadFile() + "!";
+  if (!read) {
+    exported.failure = writer.Failure();
+    return exported;
+  }
   out.WriteLine(kDataEnd);
-  if (!out.Flush() || !file->Commit()) return "`@Error writing TKDATA.OUT!";
+  if (!out.Flush() || !file->Commit()) {
+    exported.failure = notWritten;
+    return exported;
+  }
 
   // Only now is every carried mail line safe in the datafile on disk.
   for (const std::string& mail : writer.CarriedMail()) {
+    gardenChanged = gardenChanged || SameAsGarden(garden, session.files.Stat(mail));
     if (!session.files.Remove(mail)) {
-      const std::string name = mail.substr(mail.rfind('/') + 1);
-      ReportOnOwnLine(session.console, "`@Error deleting " + UpperText(name) + "!");
+      exported.survived.push_back(
+          Status::Failed(FileOperation::kDeleting, mail.substr(mail.rfind('/') + 1)));
     }
   }
-  TakeMarks(session, writer.GardenEnd());
-  SaveTakenMarks(session);
-  return std::nullopt;
+  TakeMarks(session, gardenChanged ? nullptr : writer.GardenEnd());
+  if (Status saved = SaveMarks(session); !saved.Ok()) exported.survived.push_back(std::move(saved));
+  return exported;
+}
+
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite) {
+  Console& console = session.console;
+  if (FileExists(session.files, session.WorkFile(kDatafileName)) && !mayOverwrite()) {
+    return Refused(ExportRefusal::kDatafileKept);
+  }
+
+  WriteColour(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
+  {
+    auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+    if (!playerFile) {
+      return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
+    }
+    if (!playerFile->IsConverted()) {
+      return Refused(ExportRefusal::kNotConverted);
+    }
+    if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
+      return Failed(Status::Failed(FileOperation::kReading, kPlayerFileName));
+    }
+  }
+
+  const ExportedDatafile exported = ExportDatafile(session);
+  if (!exported.failure.Ok()) return Failed(exported.failure);
+  for (const Status& survived : exported.survived) ReportFailureOnOwnLine(console, survived);
+  return {};
 }
 
 void ExportCommand(ExchangeSession& session) {
   Console& console = session.console;
   console.LineEnd();
   console.LineEnd();
-  if (FileExists(session.files, session.WorkFile(kDatafileName))) {
+  const ExportResult result = RunExport(session, [&console] {
     WriteColourLine(console, "`@TKDATA.OUT already exists!");
     console.LineEnd();
     WriteColourLine(console,
@@ -217,35 +271,28 @@ void ExportCommand(ExchangeSession& session) {
     WriteColourLine(console, "`0session.");
     console.LineEnd();
     WriteColour(console, "`!Overwrite?");
-    if (!ReadYesNo(console)) return;
+    if (!ReadYesNo(console)) return false;
     console.LineEnd();
     console.LineEnd();
+    return true;
+  });
+  switch (result.outcome) {
+    case Outcome::kDone:
+      WriteColourLine(console, "Done");
+      console.LineEnd();
+      WriteColourLine(console, "`!Export complete`8: `7TKDATA.OUT");
+      WaitForKey(console);
+      return;
+    case Outcome::kRefused:
+      // A declined question returns at once.
+      if (result.refusal == ExportRefusal::kNotConverted) {
+        FailProgress(console, kNotConvertedText);
+      }
+      return;
+    case Outcome::kFailed:
+      ShowFailure(console, result.failure);
+      return;
   }
-
-  WriteColour(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
-  auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
-  if (!playerFile) {
-    FailProgress(console, "`@Error opening PLAYER.DAT!");
-    return;
-  }
-  if (!playerFile->IsConverted()) {
-    FailProgress(console, "`@Your PLAYER.DAT has not been converted for Tavik!");
-    return;
-  }
-  if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
-    FailProgress(console, "`@Error reading PLAYER.DAT!");
-    return;
-  }
-  playerFile.reset();
-
-  if (const auto failure = ExportDatafile(session)) {
-    FailProgress(console, *failure);
-    return;
-  }
-  WriteColourLine(console, "Done");
-  console.LineEnd();
-  WriteColourLine(console, "`!Export complete`8: `7TKDATA.OUT");
-  WaitForKey(console);
 }
 
 }  // namespace tavik

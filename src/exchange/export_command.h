@@ -3,18 +3,53 @@
 // shared text files since the last exchange.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <functional>
+#include <vector>
 
+#include "console/outcome.h"
 #include "exchange/exchange_session.h"
+#include "platform/status.h"
 
 namespace tavik {
 
-void ExportCommand(ExchangeSession& session);
+struct ExportedDatafile {
+  // Set when TKDATA.OUT could not be written whole: then nothing was
+  // deleted and no mark taken.
+  Status failure;
+  // Failures the export went on after, in the order they happened: a mail
+  // file that could not be deleted, the marks that could not be saved.
+  std::vector<Status> survived;
+};
 
 // Writes TKDATA.OUT from the own record in the working record, deletes the
 // mail files it carries once the datafile is safely on disk, and renews the
-// marks. Returns the message of a failure that left everything as it was.
-std::optional<std::string> ExportDatafile(ExchangeSession& session);
+// marks. Shows nothing.
+ExportedDatafile ExportDatafile(ExchangeSession& session);
+
+enum class ExportRefusal {
+  kNone,
+  kDatafileKept,  // TKDATA.OUT exists and is not to be written over
+  kNotConverted,  // PLAYER.DAT does not hold the ten records
+};
+
+struct ExportResult {
+  Outcome outcome = Outcome::kDone;
+  Status failure;                                // when kFailed
+  ExportRefusal refusal = ExportRefusal::kNone;  // when kRefused
+};
+
+// Asked only when TKDATA.OUT exists, before anything else is read: true to
+// write over it. The menu asks the user; a caller without one answers itself.
+using OverwriteQuestion = std::function<bool()>;
+
+// The export after its opening line ends: the overwrite question, the
+// progress line up to its end, and the export itself. A failure the export
+// survives is shown on its own line as it happens; the progress line's end
+// ("Done" or "Error") and the result are left to the caller.
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite);
+
+// The menu's E: RunExport with the question asked on the screen, then the
+// result and a key wait.
+void ExportCommand(ExchangeSession& session);
 
 }  // namespace tavik

@@ -1,3 +1,6 @@
+#include <filesystem>
+
+#include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "exchange/export_command.h"
 #include "exchange/marks.h"
@@ -18,8 +21,8 @@ class ExportTest : public testing::ExchangeFixture {
   // The datafile's lines after the 23 header and statistics lines.
   Lines Blocks() {
     session.workingRecord = Record(session.ownNumber);
-    const auto failure = ExportDatafile(session);
-    EXPECT_FALSE(failure) << *failure;
+    const ExportedDatafile exported = ExportDatafile(session);
+    EXPECT_TRUE(exported.failure.Ok()) << FailureText(exported.failure);
     Lines lines;
     std::string text = world.ReadWork("tkdata.out");
     std::size_t start = 0;
@@ -208,6 +211,25 @@ TEST_F(ExportTest, MarksAreTakenAndSavedAfterTheExport) {
   EXPECT_EQ(session.marks.barMark1, "b17");
   EXPECT_EQ(world.ReadWork("tavikl.dat"), CrLf({"b17", "b18", "", "", "", "", "", ""}));
   EXPECT_EQ(Blocks(), Lines{}) << "the next export carries nothing new";
+}
+
+// Only a link can make GARDEN.TXT one of the files the export replaces or
+// deletes; its marks are then those of what the link leads to afterwards.
+TEST_F(ExportTest, GardenMarksAreThoseOfTheGardenAfterTheExport) {
+  world.WriteHost("mail1.dat", CrLf({"m1", "m2"}));
+  std::filesystem::create_symlink(world.Host("mail1.dat"), world.Host("garden.txt"));
+  Blocks();
+  EXPECT_EQ(session.marks.gardenMark1, "") << "the mail the garden led to is deleted";
+  EXPECT_EQ(session.marks.gardenMark2, "");
+
+  std::filesystem::remove(world.Host("garden.txt"));
+  std::filesystem::remove(world.Work("tkdata.out"));
+  world.WriteHost("shared.txt", CrLf({"s1", "s2"}));
+  std::filesystem::create_symlink(world.Host("shared.txt"), world.Host("garden.txt"));
+  std::filesystem::create_symlink(world.Host("shared.txt"), world.Work("tkdata.out"));
+  Blocks();
+  EXPECT_EQ(session.marks.gardenMark2, "@DATAEND") << "the garden now leads to the datafile";
+  EXPECT_TRUE(world.ReadHost("garden.txt").ends_with("@DATAEND\r\n"));
 }
 
 TEST_F(ExportTest, CommandShowsProgressAndTheResult) {

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 
-#include "console/text.h"
 #include "exchange/battle_scan.h"
 #include "exchange/datafile_reader.h"
 #include "exchange/import_passes.h"
@@ -14,34 +13,16 @@
 namespace tavik {
 namespace {
 
-std::string_view FileOf(Section section) {
-  switch (section) {
-    case Section::kBar:
-      return kBarFile;
-    case Section::kNews:
-      return kNewsFile;
-    case Section::kDarkBar:
-      return kDarkBarFile;
-    case Section::kGarden:
-      return kGardenFile;
-    case Section::kDirt:
+std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, const SectionRow& row) {
+  switch (row.writing) {
+    case SectionWriting::kAppend:
+      return OpenAppendSink(session, row.file);
+    case SectionWriting::kBoardMerge:
+      return OpenBoardSink(session, row.file);
+    case SectionWriting::kReplace:
       break;
   }
-  return kDirtFile;
-}
-
-std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section) {
-  switch (section) {
-    case Section::kBar:
-    case Section::kDarkBar:
-      return OpenBoardSink(session, FileOf(section));
-    case Section::kNews:
-    case Section::kGarden:
-      return OpenAppendSink(session, FileOf(section));
-    case Section::kDirt:
-      break;
-  }
-  return OpenReplaceSink(session, FileOf(section));
+  return OpenReplaceSink(session, row.file);
 }
 
 class ApplyingHandler final : public DatafileHandler {
@@ -73,8 +54,9 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnMailEnd() override { return Finish(); }
   bool OnSectionBegin(Section section) override {
-    openName_ = FileOf(section);
-    return Open(OpenSectionSink(session_, section));
+    const SectionRow& row = RowOf(section);
+    openName_ = row.file;
+    return Open(OpenSectionSink(session_, row));
   }
   bool OnSectionLine(Section, std::string_view line) override {
     sink_->Line(line);
@@ -99,8 +81,8 @@ class ApplyingHandler final : public DatafileHandler {
     return true;
   }
 
-  // The upper-case name of the file whose write failed.
-  std::string FailedFile() const { return UpperText(openName_); }
+  // The failed write of the file last worked on.
+  Status WriteFailure() const { return Status::Failed(FileOperation::kWriting, openName_); }
 
  private:
   bool Open(std::unique_ptr<SectionSink> sink) {
@@ -127,21 +109,28 @@ class ApplyingHandler final : public DatafileHandler {
 
 }  // namespace
 
-std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::string& path,
-                                         std::int32_t sender) {
+AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
+                              std::int32_t sender) {
+  AppliedDatafile applied;
+  const Status unread = Status::Failed(FileOperation::kReading, path);
   // Once applied, the datafile is deleted: this is its last reading.
   auto file = session.files.OpenForLastReading(path);
-  if (!file) return "`@Error reading " + UpperText(path) + "!";
+  if (!file) {
+    applied.failure = unread;
+    return applied;
+  }
   TextReader reader(std::move(file));
   BattleTally tally;
   ApplyingHandler handler(session, tally);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   if (result.outcome == ReadOutcome::kStopped) {
-    return "`@Error writing " + handler.FailedFile() + "!";
+    applied.failure = handler.WriteFailure();
+    return applied;
   }
   // The file was whole when it was checked; anything else means it changed.
   if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
-    return "`@Error reading " + UpperText(path) + "!";
+    applied.failure = unread;
+    return applied;
   }
   // The marks are taken while the appended files are still going to disk,
   // and saved only once they are there.
@@ -149,11 +138,14 @@ std::optional<std::string> ApplyDatafile(ExchangeSession& session, const std::st
   TakeMarks(session);
   if (!handler.FlushAll()) {
     session.marks = marksBefore;
-    return "`@Error writing " + handler.FailedFile() + "!";
+    applied.failure = handler.WriteFailure();
+    return applied;
   }
-  SaveTakenMarks(session);
-  if (!ApplyBattleOutcome(session, tally)) return std::string("`@Error writing PLAYER.DAT!");
-  return std::nullopt;
+  applied.marksSaved = SaveMarks(session);
+  if (!ApplyBattleOutcome(session, tally)) {
+    applied.failure = Status::Failed(FileOperation::kWriting, kPlayerFileName);
+  }
+  return applied;
 }
 
 }  // namespace tavik

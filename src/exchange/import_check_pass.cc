@@ -36,8 +36,6 @@ class DigestingFile final : public SequentialFile {
   BackgroundSha256& digest_;
 };
 
-std::string Reason(std::string_view text) { return "`0" + std::string(text); }
-
 class CheckingHandler final : public DatafileHandler {
  public:
   explicit CheckingHandler(std::int32_t own) : own_(own) {}
@@ -49,20 +47,19 @@ class CheckingHandler final : public DatafileHandler {
   }
   bool OnDataBegin(std::int32_t sender) override {
     if (sender < 0 || sender >= kPlayerCount) {
-      senderRefusal = Reason("The sender's player number is not 0 to 9.");
+      senderRefusal = RefusalReason::kSenderOutOfRange;
     } else if (sender == own_) {
-      senderRefusal = Reason("This is your own datafile.");
+      senderRefusal = RefusalReason::kOwnDatafile;
     }
-    return senderRefusal.empty();
+    return senderRefusal == RefusalReason::kNone;
   }
   bool OnStats(const StatsLines& lines) override {
-    const int line = ParseStats(lines).firstLineOutOfRange;
-    if (line != 0 && firstSectionRefusal.empty()) {
-      firstSectionRefusal =
-          Reason("The number on @STATS line " + IntToText(line) + " is out of range.");
-    }
+    NoteStats(lines);
     return true;
   }
+  // The lines before the end are read whole, so a number on them that does
+  // not fit comes first in reading order.
+  void OnStatsCut(const StatsLines& linesRead) override { NoteStats(linesRead); }
   bool OnMailBegin() override { return true; }
   bool OnMailLine(std::string_view) override { return true; }
   bool OnMailLines(std::string_view) override { return true; }
@@ -72,28 +69,33 @@ class CheckingHandler final : public DatafileHandler {
   bool OnSectionLines(Section, std::string_view) override { return true; }
   bool OnSectionEnd(Section) override { return true; }
 
-  std::string senderRefusal;
-  std::string firstSectionRefusal;
+  RefusalReason senderRefusal = RefusalReason::kNone;
+  int firstStatsLineOutOfRange = 0;
   std::string time;
   std::string date;
 
  private:
+  void NoteStats(const StatsLines& lines) {
+    if (firstStatsLineOutOfRange == 0) {
+      firstStatsLineOutOfRange = ParseStats(lines).firstLineOutOfRange;
+    }
+  }
+
   std::int32_t own_;
 };
 
-std::string EndingRefusal(const ReadResult& result) {
+DatafileRefusal EndingRefusal(const ReadResult& result) {
   switch (result.outcome) {
     case ReadOutcome::kNoDataBegin:
-      return Reason("The datafile has no @DATABEGIN line.");
+      return {RefusalReason::kNoDataBegin, 0, Section::kBar};
     case ReadOutcome::kEndsInStats:
-      return Reason("The datafile ends inside its @STATS section.");
+      return {RefusalReason::kEndsInStats, 0, Section::kBar};
     case ReadOutcome::kEndsInMail:
-      return Reason("The datafile ends before @MAILEND.");
+      return {RefusalReason::kEndsInMail, 0, Section::kBar};
     case ReadOutcome::kEndsInSection:
-      return Reason("The datafile ends before " + std::string(KeywordsOf(result.section).end) +
-                    ".");
+      return {RefusalReason::kEndsInSection, 0, result.section};
     case ReadOutcome::kEndsBeforeDataEnd:
-      return Reason("The datafile ends before @DATAEND.");
+      return {RefusalReason::kEndsBeforeDataEnd, 0, Section::kBar};
     case ReadOutcome::kComplete:
     case ReadOutcome::kStopped:
       break;
@@ -103,12 +105,40 @@ std::string EndingRefusal(const ReadResult& result) {
 
 }  // namespace
 
+std::string DatafileRefusal::Text() const {
+  switch (reason) {
+    case RefusalReason::kNone:
+      break;
+    case RefusalReason::kUnreadable:
+      return "`0The datafile cannot be read.";
+    case RefusalReason::kNoDataBegin:
+      return "`0The datafile has no @DATABEGIN line.";
+    case RefusalReason::kSenderOutOfRange:
+      return "`0The sender's player number is not 0 to 9.";
+    case RefusalReason::kOwnDatafile:
+      return "`0This is your own datafile.";
+    case RefusalReason::kImportedBefore:
+      return "`0This datafile was imported before.";
+    case RefusalReason::kStatsOutOfRange:
+      return "`0The number on @STATS line " + IntToText(statsLine) + " is out of range.";
+    case RefusalReason::kEndsInStats:
+      return "`0The datafile ends inside its @STATS section.";
+    case RefusalReason::kEndsInMail:
+      return "`0The datafile ends before @MAILEND.";
+    case RefusalReason::kEndsInSection:
+      return "`0The datafile ends before " + std::string(RowOf(section).end) + ".";
+    case RefusalReason::kEndsBeforeDataEnd:
+      return "`0The datafile ends before @DATAEND.";
+  }
+  return {};
+}
+
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger) {
   DatafileCheck check;
   auto raw = session.files.OpenForReading(path);
   if (!raw) {
-    check.refusal = Reason("The datafile cannot be read.");
+    check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;
   }
   BackgroundSha256 digest;
@@ -126,17 +156,18 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   // The first reason in this order: the sender, the ledger, then the
   // file's sections in reading order.
   if (result.outcome != ReadOutcome::kNoDataBegin) {
-    if (!handler.senderRefusal.empty()) {
-      check.refusal = handler.senderRefusal;
+    if (handler.senderRefusal != RefusalReason::kNone) {
+      check.refusal = {handler.senderRefusal, 0, Section::kBar};
     } else if (ledger.Holds(check.digest)) {
-      check.refusal = Reason("This datafile was imported before.");
-    } else if (!handler.firstSectionRefusal.empty()) {
-      check.refusal = handler.firstSectionRefusal;
+      check.refusal = {RefusalReason::kImportedBefore, 0, Section::kBar};
+    } else if (handler.firstStatsLineOutOfRange != 0) {
+      check.refusal = {RefusalReason::kStatsOutOfRange, handler.firstStatsLineOutOfRange,
+                       Section::kBar};
     } else if (reader.Failed()) {
-      check.refusal = Reason("The datafile cannot be read.");
+      check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     }
   }
-  if (check.refusal.empty()) check.refusal = EndingRefusal(result);
+  if (!check.refusal.Refused()) check.refusal = EndingRefusal(result);
   return check;
 }
 

@@ -6,14 +6,13 @@
 #include "console/text.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
+#include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 
 namespace tavik {
 namespace {
-
-constexpr std::string_view kDatafileBaseName = "tkdata";
 
 bool IsDatafileName(std::string_view name) {
   return SameNameIgnoringCase(name, kDatafileBaseName) ||
@@ -44,62 +43,83 @@ void ShowProgressDone(Console& console) {
   console.LineEnd();
 }
 
-// PLAYER.DAT must be converted before anything of the datafile is applied.
-// Shows the failure as the sender's record step would and returns false.
-bool CheckPlayerFile(ExchangeSession& session, std::int32_t sender) {
-  auto file = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
-  if (file && file->IsConverted()) return true;
-  ShowProgressDone(session.console);
-  WriteColour(session.console, "`0Importing player " + IntToText(sender) + "'s info...");
-  FailProgress(session.console, file ? "`@Your PLAYER.DAT has not been converted for Tavik!"
-                                     : "`@Error opening PLAYER.DAT!");
-  return false;
-}
-
-bool WriteSenderRecord(ExchangeSession& session, std::int32_t sender) {
+// Opening, reading or writing, a failure of the sender's record shows as a
+// failed write of PLAYER.DAT.
+Status WriteSenderRecord(ExchangeSession& session, std::int32_t sender) {
   auto file = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
   const auto record = static_cast<std::uint64_t>(sender);
-  if (!file || !file->Read(record, session.workingRecord)) return false;
-  CopySlotToRecord(session.peerSlots[record], session.gameDay, session.workingRecord);
-  return file->Write(record, session.workingRecord);
+  if (file && file->Read(record, session.workingRecord)) {
+    CopySlotToRecord(session.peerSlots[record], session.gameDay, session.workingRecord);
+    if (file->Write(record, session.workingRecord)) return {};
+  }
+  return Status::Failed(FileOperation::kWriting, kPlayerFileName);
+}
+
+ImportResult Failed(Status failure) {
+  return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}};
+}
+
+ImportResult Refused(ImportRefusal refusal, DatafileRefusal datafile = {}) {
+  return {Outcome::kRefused, {}, refusal, datafile};
 }
 
 // Applies a checked datafile, writes the sender's record and the ledger line
-// and deletes the datafile, with the progress lines; false, the failure shown
-// and waited for, when a step failed. A signal that arrives meanwhile waits
-// for the last step: a datafile applied but neither recorded nor deleted
-// would be applied a second time by the next import.
-bool ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
-                          const std::string& typed, const DatafileCheck& check,
-                          ImportLedger& ledger) {
+// and deletes the datafile, with the progress lines. A signal that arrives
+// meanwhile waits for the last step: a datafile applied but neither
+// recorded nor deleted would be applied a second time by the next import.
+ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
+                                  std::string_view typed, const DatafileCheck& check,
+                                  ImportLedger& ledger) {
   Console& console = session.console;
   const SignalHold hold(console);
-  if (const auto failure = ApplyDatafile(session, path, check.sender)) {
-    FailProgress(console, *failure);
-    return false;
-  }
+  const AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
+  if (!applied.marksSaved.Ok()) ReportFailureOnOwnLine(console, applied.marksSaved);
+  if (!applied.failure.Ok()) return Failed(applied.failure);
   ShowProgressDone(console);
 
   WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
-  if (!WriteSenderRecord(session, check.sender)) {
-    FailProgress(console, "`@Error writing PLAYER.DAT!");
-    return false;
+  if (Status written = WriteSenderRecord(session, check.sender); !written.Ok()) {
+    return Failed(std::move(written));
   }
   ShowProgressDone(console);
   if (!ledger.Record(session, check.sender, check.digest, check.time, check.date)) {
-    ReportOnOwnLine(console, "`@Error writing TAVIKI.DAT!");
+    ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kLedgerFileName));
   }
 
   WriteColour(console, "`0Deleting datafile...");
-  if (!session.files.Remove(path)) {
-    FailProgress(console, "`@Error deleting " + UpperText(typed) + "!");
-    return false;
-  }
+  if (!session.files.Remove(path)) return Failed(Status::Failed(FileOperation::kDeleting, typed));
   ShowProgressDone(console);
-  return true;
+  return {};
 }
 
 }  // namespace
+
+ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
+  Console& console = session.console;
+  const std::string path = ResolvePath(session.files, std::string(typed));
+  if (!FileExists(session.files, path)) {
+    return Refused(ImportRefusal::kFileMissing);
+  }
+
+  console.LineEnd();
+  WriteColour(console, "`0Reading datafile...");
+  ImportLedger ledger = ImportLedger::Load(session);
+  const DatafileCheck check = CheckDatafile(session, path, ledger);
+  if (check.refusal.Refused()) {
+    return Refused(ImportRefusal::kDatafile, check.refusal);
+  }
+  // PLAYER.DAT must be converted before anything of the datafile is applied;
+  // the screen shows it at the sender's record step.
+  auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+  if (!playerFile || !playerFile->IsConverted()) {
+    ShowProgressDone(console);
+    WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
+    if (!playerFile) return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
+    return Refused(ImportRefusal::kNotConverted);
+  }
+  playerFile.reset();
+  return ApplyRecordAndDelete(session, path, typed, check, ledger);
+}
 
 void ImportCommand(ExchangeSession& session) {
   Console& console = session.console;
@@ -112,30 +132,31 @@ void ImportCommand(ExchangeSession& session) {
   WriteColour(console, "`!Enter filename`8: `7");
   const std::string typed = ReadLineFromConsole(console);
   if (typed.empty()) return;
-  const std::string path = ResolvePath(session.files, typed);
-  if (!FileExists(session.files, path)) {
-    console.LineEnd();
-    WriteColourLine(console, "`$File does not exist`8: `7" + typed);
-    WaitForKey(console);
-    return;
+  const ImportResult result = RunImport(session, typed);
+  switch (result.outcome) {
+    case Outcome::kDone:
+      console.LineEnd();
+      WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
+      break;
+    case Outcome::kRefused:
+      if (result.refusal == ImportRefusal::kNotConverted) {
+        FailProgress(console, kNotConvertedText);
+        return;
+      }
+      if (result.refusal == ImportRefusal::kFileMissing) {
+        console.LineEnd();
+        WriteColourLine(console, "`$File does not exist`8: `7" + typed);
+      } else {
+        ShowProgressDone(console);
+        console.LineEnd();
+        WriteColourLine(console, "`$This file cannot be processed.");
+        WriteColourLine(console, result.datafile.Text());
+      }
+      break;
+    case Outcome::kFailed:
+      ShowFailure(console, result.failure);
+      return;
   }
-
-  console.LineEnd();
-  WriteColour(console, "`0Reading datafile...");
-  ImportLedger ledger = ImportLedger::Load(session);
-  const DatafileCheck check = CheckDatafile(session, path, ledger);
-  if (!check.refusal.empty()) {
-    ShowProgressDone(console);
-    console.LineEnd();
-    WriteColourLine(console, "`$This file cannot be processed.");
-    WriteColourLine(console, check.refusal);
-    WaitForKey(console);
-    return;
-  }
-  if (!CheckPlayerFile(session, check.sender)) return;
-  if (!ApplyRecordAndDelete(session, path, typed, check, ledger)) return;
-  console.LineEnd();
-  WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
   WaitForKey(console);
 }
 

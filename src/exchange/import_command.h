@@ -3,10 +3,40 @@
 // record.
 #pragma once
 
+#include <string_view>
+
+#include "console/outcome.h"
 #include "exchange/exchange_session.h"
+#include "exchange/import_passes.h"
+#include "platform/status.h"
 
 namespace tavik {
 
+enum class ImportRefusal {
+  kNone,
+  kFileMissing,   // no such datafile (one that cannot be opened for reading and writing)
+  kDatafile,      // the check refused the datafile, for the reason given
+  kNotConverted,  // PLAYER.DAT does not hold the ten records
+};
+
+struct ImportResult {
+  Outcome outcome = Outcome::kDone;
+  Status failure;                                // when kFailed
+  ImportRefusal refusal = ImportRefusal::kNone;  // when kRefused
+  DatafileRefusal datafile;                      // when refusal is kDatafile
+};
+
+// The import of the datafile named `typed`, once the name has been taken:
+// looks for the file, checks it, applies it, writes the sender's record and
+// the ledger line and deletes it, writing the progress lines as it goes; a
+// failure it survives is shown on its own line. When done, the progress
+// line has been ended; otherwise it is left for the caller to end ("Done"
+// for a refused datafile, "Error" for the rest). A file missing leaves the
+// screen as it was.
+ImportResult RunImport(ExchangeSession& session, std::string_view typed);
+
+// The menu's I: the listing and the question for a name, RunImport, then the
+// result and a key wait.
 void ImportCommand(ExchangeSession& session);
 
 }  // namespace tavik

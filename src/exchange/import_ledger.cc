@@ -2,15 +2,11 @@
 
 #include "console/text.h"
 #include "exchange/datafile_format.h"
+#include "hostdata/host_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
-namespace {
-
-constexpr std::string_view kLedgerFileName = "taviki.dat";
-
-}  // namespace
 
 ImportLedger ImportLedger::Load(ExchangeSession& session) {
   ImportLedger ledger;

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "console/screen_rhythm.h"
 #include "exchange/shared_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
@@ -60,30 +59,28 @@ void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd) {
   TakeDirtMarks(session, marks.dirtMark1, marks.dirtMark3);
 }
 
-bool SaveMarks(ExchangeSession& session) {
+Status SaveMarks(ExchangeSession& session) {
   auto file = session.files.BeginReplace(session.WorkFile(kMarksFileName));
-  if (!file) return false;
-  TextWriter writer(*file);
-  for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
-  return writer.Flush() && file->Commit();
+  if (file) {
+    TextWriter writer(*file);
+    for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
+    if (writer.Flush() && file->Commit()) return {};
+  }
+  return Status::Failed(FileOperation::kWriting, kMarksFileName);
 }
 
-bool LoadMarks(ExchangeSession& session) {
+Status LoadMarks(ExchangeSession& session) {
   auto reader = TextReader::Open(session.files, session.WorkFile(kMarksFileName));
-  if (!reader) return false;
+  if (!reader) return Status::Failed(FileOperation::kOpening, kMarksFileName);
   for (std::string* mark : MarksInFileOrder(session.marks)) {
     reader->ReadLine(*mark, kBoardLineLimit);
   }
-  return true;
+  return {};
 }
 
-void SaveTakenMarks(ExchangeSession& session) {
-  if (!SaveMarks(session)) ReportOnOwnLine(session.console, "`@Error writing TAVIKL.DAT!");
-}
-
-void RenewMarks(ExchangeSession& session) {
+Status RenewMarks(ExchangeSession& session) {
   TakeMarks(session);
-  SaveTakenMarks(session);
+  return SaveMarks(session);
 }
 
 }  // namespace tavik

@@ -1,5 +1,6 @@
 #include "exchange/marks.h"
 
+#include "console/screen_rhythm.h"
 #include "exchange_fixture.h"
 
 namespace tavik {
@@ -35,34 +36,36 @@ TEST_F(MarksTest, LongLinesAreRememberedByTheirFirst80Characters) {
   world.WriteHost("garden.txt", std::string(100, 'g') + "\r\n");
   TakeMarks(session);
   EXPECT_EQ(session.marks.gardenMark2, std::string(80, 'g'));
-  ASSERT_TRUE(SaveMarks(session));
+  ASSERT_TRUE(SaveMarks(session).Ok());
   EXPECT_EQ(world.ReadWork("tavikl.dat"), CrLf({"", "", "", "", "", std::string(80, 'g'), "", ""}));
 }
 
 TEST_F(MarksTest, SaveAndLoadRoundTrip) {
   session.marks = {"a", "b", "c", "d", "e", "f", "g", "h"};
-  ASSERT_TRUE(SaveMarks(session));
+  ASSERT_TRUE(SaveMarks(session).Ok());
   EXPECT_EQ(world.ReadWork("tavikl.dat"), CrLf({"a", "b", "c", "d", "e", "f", "g", "h"}));
   session.marks = {};
-  ASSERT_TRUE(LoadMarks(session));
+  ASSERT_TRUE(LoadMarks(session).Ok());
   EXPECT_EQ(session.marks, (HighWaterMarks{"a", "b", "c", "d", "e", "f", "g", "h"}));
 }
 
 TEST_F(MarksTest, LoadReadsShortFilesAsEmptyMarksAndFindsAnyCase) {
   world.WriteWork("TAVIKL.DAT", CrLf({"x", std::string(90, 'y')}));
-  ASSERT_TRUE(LoadMarks(session));
+  ASSERT_TRUE(LoadMarks(session).Ok());
   EXPECT_EQ(session.marks, (HighWaterMarks{"x", std::string(80, 'y'), "", "", "", "", "", ""}));
   std::remove("TAVIKL.DAT");
   session.marks.barMark1 = "kept";
-  EXPECT_FALSE(LoadMarks(session));
+  EXPECT_EQ(LoadMarks(session), Status::Failed(FileOperation::kOpening, "TAVIKL.DAT"));
   EXPECT_EQ(session.marks.barMark1, "kept");
 }
 
-TEST_F(MarksTest, FailedSaveIsReportedOnItsOwnLineAndLeavesTheOldFile) {
+TEST_F(MarksTest, FailedSaveIsHandedBackAndLeavesTheOldFile) {
   world.WriteWork("tavikl.dat", "old\r\n");
   testing::MakeReadOnly(world.Work("tavikl.dat"));
+  const Status saved = RenewMarks(session);
+  EXPECT_EQ(saved, Status::Failed(FileOperation::kWriting, "tavikl.dat"));
   console.Write("Reading datafile...");
-  RenewMarks(session);
+  ReportFailureOnOwnLine(console, saved);
   EXPECT_EQ(console.Screen(), "Reading datafile...\nError writing TAVIKL.DAT!\n");
   EXPECT_EQ(world.ReadWork("tavikl.dat"), "old\r\n");
 }

@@ -1,17 +1,9 @@
-// The names of the host game's shared text files, as Tavik creates them.
+// The shapes of the host game's shared text files that the exchange relies on.
 #pragma once
 
-#include <string_view>
+#include "hostdata/host_files.h"
 
 namespace tavik {
-
-inline constexpr std::string_view kBarFile = "bar.txt";
-inline constexpr std::string_view kDarkBarFile = "darkbar.txt";
-inline constexpr std::string_view kNewsFile = "lognow.txt";
-inline constexpr std::string_view kGardenFile = "garden.txt";
-inline constexpr std::string_view kDirtFile = "dirt.txt";
-inline constexpr std::string_view kDarkSeedFile = "dstart";
-inline constexpr std::string_view kDatafileName = "tkdata.out";
 
 // Lines on a board: nine two-line entries, the newest at the bottom.
 inline constexpr int kBoardLines = 18;

@@ -15,29 +15,10 @@ void ShowTwoLines(Console& console, std::string_view first, std::string_view sec
   WaitForKey(console);
 }
 
-// Reads the own character from a one-record file; reports and returns false
-// for any other file.
-bool ReadOwnCharacter(HostSession& session, const std::string& path, PlayerRecord& own) {
-  Console& console = session.console;
-  auto file = PlayerFile::Open(session.files, path);
-  // A file too short to hold one whole record holds no character either.
-  if (!file || file->RecordCount() == 0) {
-    ShowTwoLines(console, "`@PLAYER.DAT not found!",
-                 "`0You must start KEZA and create a new character first.");
-    return false;
-  }
-  if (file->RecordCount() > 1) {
-    ShowTwoLines(console, "`@PLAYER.DAT has too many records!",
-                 "`0You must reset KEZA and create a new character first.");
-    return false;
-  }
-  WriteColour(console, "`0Reading your character...");
-  if (!file->Read(0, own)) {
-    FailProgress(console, "`@Error reading PLAYER.DAT!");
-    return false;
-  }
-  WriteColourLine(console, "Done");
-  return true;
+ConvertResult Refused(ConvertRefusal refusal) { return {Outcome::kRefused, {}, refusal}; }
+
+ConvertResult Failed(FileOperation operation) {
+  return {Outcome::kFailed, Status::Failed(operation, kPlayerFileName), ConvertRefusal::kNone};
 }
 
 // Writes the ten records beside the old file and renames them over it, so the
@@ -63,6 +44,25 @@ bool WriteTenRecords(HostSession& session, const std::string& path, const Player
 
 }  // namespace
 
+ConvertResult RunConvert(HostSession& session) {
+  Console& console = session.console;
+  const std::string path = session.HostFile(kPlayerFileName);
+  PlayerRecord own;
+  {
+    auto file = PlayerFile::Open(session.files, path);
+    // A file too short to hold one whole record holds no character either.
+    if (!file || file->RecordCount() == 0) return Refused(ConvertRefusal::kNotFound);
+    if (file->RecordCount() > 1) return Refused(ConvertRefusal::kTooManyRecords);
+    WriteColour(console, "`0Reading your character...");
+    if (!file->Read(0, own)) return Failed(FileOperation::kReading);
+    WriteColourLine(console, "Done");
+  }
+  WriteColour(console, "`0Creating new PLAYER.DAT...");
+  if (!WriteTenRecords(session, path, own)) return Failed(FileOperation::kWriting);
+  WriteColourLine(console, "Done");
+  return {};
+}
+
 void ConvertPlayerFile(HostSession& session) {
   Console& console = session.console;
   console.LineEnd();
@@ -71,19 +71,26 @@ void ConvertPlayerFile(HostSession& session) {
   if (!ReadYesNo(console)) return;
   console.LineEnd();
 
-  const std::string path = session.HostFile(kPlayerFileName);
-  PlayerRecord own;
-  if (!ReadOwnCharacter(session, path, own)) return;
-
-  WriteColour(console, "`0Creating new PLAYER.DAT...");
-  if (!WriteTenRecords(session, path, own)) {
-    FailProgress(console, "`@Error writing PLAYER.DAT!");
-    return;
+  const ConvertResult result = RunConvert(session);
+  switch (result.outcome) {
+    case Outcome::kDone:
+      console.LineEnd();
+      WriteColourLine(console, "`!Your KEZA game is now setup for a Tavik game.");
+      WaitForKey(console);
+      return;
+    case Outcome::kRefused:
+      if (result.refusal == ConvertRefusal::kNotFound) {
+        ShowTwoLines(console, "`@PLAYER.DAT not found!",
+                     "`0You must start KEZA and create a new character first.");
+      } else {
+        ShowTwoLines(console, "`@PLAYER.DAT has too many records!",
+                     "`0You must reset KEZA and create a new character first.");
+      }
+      return;
+    case Outcome::kFailed:
+      ShowFailure(console, result.failure);
+      return;
   }
-  WriteColourLine(console, "Done");
-  console.LineEnd();
-  WriteColourLine(console, "`!Your KEZA game is now setup for a Tavik game.");
-  WaitForKey(console);
 }
 
 }  // namespace tavik

@@ -2,10 +2,30 @@
 // records of a shared world, the own character in record OwnNumber.
 #pragma once
 
+#include "console/outcome.h"
 #include "hostdata/host_session.h"
+#include "platform/status.h"
 
 namespace tavik {
 
+enum class ConvertRefusal {
+  kNone,
+  kNotFound,        // PLAYER.DAT cannot be opened, or holds no whole record
+  kTooManyRecords,  // it holds two or more records (a converted one too)
+};
+
+struct ConvertResult {
+  Outcome outcome = Outcome::kDone;
+  Status failure;                                  // when kFailed
+  ConvertRefusal refusal = ConvertRefusal::kNone;  // when kRefused
+};
+
+// The conversion once it has been confirmed, with its progress lines. When
+// done, the progress line has been ended; a failure leaves it for the caller
+// to end with "Error"; a refusal writes nothing.
+ConvertResult RunConvert(HostSession& session);
+
+// The menu's C: the question, RunConvert, then the result and a key wait.
 void ConvertPlayerFile(HostSession& session);
 
 }  // namespace tavik

@@ -15,6 +15,8 @@ std::string HostSession::WorkFile(std::string_view name) const {
   return ResolvePath(files, std::string(name));
 }
 
-std::string MailFileName(std::int32_t player) { return "mail" + IntToText(player) + ".dat"; }
+std::string MailFileName(std::int32_t player) {
+  return std::string(kMailFilePrefix) + IntToText(player) + std::string(kMailFileSuffix);
+}
 
 }  // namespace tavik

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "hostdata/host_files.h"
 #include "hostdata/peer_slots.h"
 #include "hostdata/player_record.h"
 #include "platform/file_system.h"
@@ -39,6 +40,5 @@ struct HostSession {
 
 // The names of the host game's files that Tavik uses.
 std::string MailFileName(std::int32_t player);
-inline constexpr std::string_view kPlayerFileName = "player.dat";
 
 }  // namespace tavik

@@ -31,8 +31,9 @@ using PeerSlots = std::array<PeerSlot, kPlayerCount>;
 // Puts every field of the slot to its placeholder value.
 void ResetSlot(PeerSlot& slot);
 
-// Copies the slot's values into the record's exchanged fields (texts by the
-// text-write rule) and sets its day stamp to gameDay (0 when negative). No
+// Copies the slot's values into the record's exchanged fields and sets its
+// day stamp to gameDay (0 when negative). A text field gets its length byte
+// and the text's bytes; the bytes after the text keep what they held. No
 // other byte of the record changes.
 void CopySlotToRecord(const PeerSlot& slot, std::int16_t gameDay, PlayerRecord& record);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "hostdata/player_record.h"
 #include "platform/file_system.h"
@@ -13,6 +14,10 @@
 namespace tavik {
 
 inline constexpr std::uint64_t kConvertedRecordCount = 10;
+
+// What export and import show when PLAYER.DAT does not hold the ten records.
+inline constexpr std::string_view kNotConvertedText =
+    "`@Your PLAYER.DAT has not been converted for Tavik!";
 
 class PlayerFile {
  public:

@@ -18,7 +18,17 @@ struct FileStatus {
   bool regular = false;   // a regular file, or a link to one
   bool readOnly = false;  // no write permission bit at all (mode & 0222 == 0)
   std::uint64_t size = 0;
+  // Which file the name leads to, after links; 0 and 0 when the file system
+  // cannot tell.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
+
+// Whether two names lead to one and the same file. False when either file
+// system cannot tell.
+inline bool SameFile(const FileStatus& a, const FileStatus& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+}
 
 // A file read from start to end.
 class SequentialFile {

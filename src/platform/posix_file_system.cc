@@ -305,7 +305,8 @@ std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return FileStatus{S_ISREG(st.st_mode), (st.st_mode & kAnyWriteBit) == 0,
-                    static_cast<std::uint64_t>(st.st_size)};
+                    static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
+                    static_cast<std::uint64_t>(st.st_ino)};
 }
 
 }  // namespace tavik

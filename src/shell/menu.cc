@@ -37,9 +37,8 @@ void Quit(Session& session) {
   console.RestoreDefaultColours();
   console.LineEnd();
   if (session.HostDirSet() && !FileExists(session.files, session.WorkFile(kMarksFileName))) {
-    TakeMarks(session);
-    if (!SaveMarks(session)) {
-      ReportOnOwnLine(console, "`@Error writing TAVIKL.DAT!");
+    if (const Status saved = RenewMarks(session); !saved.Ok()) {
+      ReportFailureOnOwnLine(console, saved);
       console.RestoreDefaultColours();
     }
   }

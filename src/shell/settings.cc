@@ -1,15 +1,12 @@
 #include "shell/settings.h"
 
-#include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "hostdata/player_record.h"
+#include "hostdata/host_files.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {
-
-constexpr std::string_view kSettingsFileName = "tavik.dat";
 
 bool WriteSettings(Session& session, std::string_view ownNumber, std::string_view hostDir) {
   auto file = session.files.BeginReplace(session.WorkFile(kSettingsFileName));
@@ -34,20 +31,13 @@ void LoadSettings(Session& session) {
   }
   std::string line;
   reader->ReadLine(line);
-  const std::int32_t number = TextToInt(line);
-  const FieldRange range = RangeOf(FieldType::kInt16);
-  if (number >= range.low && number <= range.high) {
-    session.ownNumber = static_cast<std::int16_t>(number);
-  }
+  if (const auto number = TextToInt16(line)) session.ownNumber = *number;
   reader->ReadLine(session.hostDir);
 }
 
-bool SaveSettings(Session& session) {
-  return WriteSettings(session, IntToText(session.ownNumber), session.hostDir);
-}
-
-void SaveSettingsReporting(Session& session) {
-  if (!SaveSettings(session)) ReportOnOwnLine(session.console, "`@Error writing TAVIK.DAT!");
+Status SaveSettings(Session& session) {
+  if (WriteSettings(session, IntToText(session.ownNumber), session.hostDir)) return {};
+  return Status::Failed(FileOperation::kWriting, kSettingsFileName);
 }
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 // the host directory on line 2.
 #pragma once
 
+#include "platform/status.h"
 #include "shell/session.h"
 
 namespace tavik {
@@ -10,11 +11,7 @@ namespace tavik {
 // be opened. A player number outside 16 bits leaves OwnNumber unset.
 void LoadSettings(Session& session);
 
-// Rewrites TAVIK.DAT from OwnNumber and HostDir; false when it cannot.
-bool SaveSettings(Session& session);
-
-// SaveSettings as a command does it: a failure is reported and the command
-// goes on.
-void SaveSettingsReporting(Session& session);
+// Rewrites TAVIK.DAT from OwnNumber and HostDir.
+Status SaveSettings(Session& session);
 
 }  // namespace tavik

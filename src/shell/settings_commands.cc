@@ -2,12 +2,43 @@
 
 #include "console/colour_writer.h"
 #include "console/keys.h"
+#include "console/screen_rhythm.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "textfile/file_exists.h"
 
 namespace tavik {
+
+namespace {
+
+// Saves the settings after a change; a failure is shown and the command goes on.
+SettingResult Saved(Session& session, std::string value) {
+  SettingResult result{Outcome::kDone, std::move(value), SaveSettings(session)};
+  if (!result.saved.Ok()) ReportFailureOnOwnLine(session.console, result.saved);
+  return result;
+}
+
+}  // namespace
+
+SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
+  if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') {
+    return {Outcome::kRefused, std::string(answer), {}};
+  }
+  session.ownNumber = static_cast<std::int16_t>(answer[0] - '0');
+  return Saved(session, std::string(answer));
+}
+
+SettingResult RunSetHostDir(Session& session, std::string_view entry) {
+  // Directory names are case-sensitive here, so the entry keeps its case.
+  if (entry.empty()) return {Outcome::kRefused, {}, {}};
+  std::string candidate(entry);
+  if (candidate.back() != '/') candidate += '/';
+  const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));
+  if (!FileExists(session.files, gameFile)) return {Outcome::kRefused, candidate, {}};
+  session.hostDir = candidate;
+  return Saved(session, candidate);
+}
 
 void SetPlayerNumber(Session& session) {
   Console& console = session.console;
@@ -26,20 +57,15 @@ void SetPlayerNumber(Session& session) {
     console.LineEnd();
   }
   WriteColour(console, "`!Enter new player number`8: `7");
-  const unsigned char key = ReadUpperKey(console);
-  const char digit = static_cast<char>(key);
-  console.Write(std::string_view(&digit, 1));  // the echo comes before the test
+  const char key = static_cast<char>(ReadUpperKey(console));
+  const std::string_view answer(&key, 1);
+  console.Write(answer);  // the echo comes before the test
   console.LineEnd();
-  if (key < '0' || key > '9') {
-    console.LineEnd();
-    WriteColourLine(console, "`0Valid player numbers are 0 to 9.");
-    WaitForKey(console);
-    return;
-  }
-  session.ownNumber = static_cast<std::int16_t>(key - '0');
-  SaveSettingsReporting(session);
+  const SettingResult result = RunSetPlayerNumber(session, answer);
   console.LineEnd();
-  WriteColourLine(console, "`%Player number is now `7" + std::string(1, digit));
+  WriteColourLine(console, result.outcome == Outcome::kDone
+                               ? "`%Player number is now `7" + result.value
+                               : std::string("`0Valid player numbers are 0 to 9."));
   WaitForKey(console);
 }
 
@@ -48,21 +74,14 @@ void SetHostDir(Session& session) {
   console.LineEnd();
   console.LineEnd();
   WriteColour(console, "`0Enter KEZA directory`8: `7");
-  std::string candidate = ReadLineFromConsole(console);
-  if (candidate.empty()) return;
-  // Directory names are case-sensitive here, so the entry keeps its case.
-  if (candidate.back() != '/') candidate += '/';
-  const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));
-  if (FileExists(session.files, gameFile)) {
-    session.hostDir = candidate;
-    SaveSettingsReporting(session);
-    console.LineEnd();
-    WriteColourLine(console, "`%KEZA directory is now " + session.hostDir);
-  } else {
-    console.LineEnd();
-    WriteColourLine(console,
-                    "`%" + candidate + "KEZA.DAT not found!  This may not be a KEZA directory.");
-  }
+  const std::string entry = ReadLineFromConsole(console);
+  if (entry.empty()) return;
+  const SettingResult result = RunSetHostDir(session, entry);
+  console.LineEnd();
+  WriteColourLine(console, result.outcome == Outcome::kDone
+                               ? "`%KEZA directory is now " + result.value
+                               : "`%" + result.value +
+                                     "KEZA.DAT not found!  This may not be a KEZA directory.");
   WaitForKey(console);
 }
 

@@ -1,9 +1,35 @@
 // Menu commands S and K: set the own player number and the host directory.
+// Each is a front that asks on the screen and an action step that takes the
+// answer, so that a caller without a menu can give the answer itself.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "console/outcome.h"
+#include "platform/status.h"
 #include "shell/session.h"
 
 namespace tavik {
+
+struct SettingResult {
+  // Refused: the answer was not a player number, or the directory holds no
+  // KEZA.DAT; nothing changed.
+  Outcome outcome = Outcome::kDone;
+  // The new value as shown: the digit, or the directory with its slash
+  // (also when refused).
+  std::string value;
+  // A failed rewrite of TAVIK.DAT, already shown on its own line; the new
+  // value holds for this run all the same.
+  Status saved;
+};
+
+// Sets OwnNumber from an answer of one digit 0..9 and saves the settings.
+SettingResult RunSetPlayerNumber(Session& session, std::string_view answer);
+
+// Sets HostDir to a non-empty entry (an empty one is refused), with a slash appended when it has
+// none, when KEZA.DAT is found there, and saves the settings.
+SettingResult RunSetHostDir(Session& session, std::string_view entry);
 
 void SetPlayerNumber(Session& session);
 void SetHostDir(Session& session);

@@ -10,14 +10,11 @@ namespace tavik {
 namespace {
 
 std::int16_t ReadGameDay(Session& session) {
-  auto reader = TextReader::Open(session.files, session.HostFile("time.dat"));
+  auto reader = TextReader::Open(session.files, session.HostFile(kTimeFileName));
   if (!reader) return 0;
   std::string line;
   reader->ReadLine(line);
-  const std::int32_t day = TextToInt(line);
-  const FieldRange range = RangeOf(FieldType::kInt16);
-  if (day < range.low || day > range.high) return 0;
-  return static_cast<std::int16_t>(day);
+  return TextToInt16(line).value_or(0);
 }
 
 }  // namespace
@@ -32,10 +29,7 @@ void StartUp(Session& session) {
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.
-  if (!LoadMarks(session)) {
-    TakeMarks(session);
-    SaveMarks(session);
-  }
+  if (!LoadMarks(session).Ok()) (void)RenewMarks(session);
   session.gameDay = ReadGameDay(session);
 }
 

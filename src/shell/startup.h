@@ -6,8 +6,6 @@
 
 namespace tavik {
 
-inline constexpr std::string_view kGameFileName = "keza.dat";
-
 void StartUp(Session& session);
 
 }  // namespace tavik
