@@ -276,6 +276,10 @@ void ExportCommand(ExchangeSession& session) {
     console.LineEnd();
     return true;
   });
+  ShowExportResult(console, result);
+}
+
+void ShowExportResult(Console& console, const ExportResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
       WriteColourLine(console, "Done");

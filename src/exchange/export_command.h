@@ -48,8 +48,12 @@ using OverwriteQuestion = std::function<bool()>;
 // ("Done" or "Error") and the result are left to the caller.
 ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite);
 
-// The menu's E: RunExport with the question asked on the screen, then the
-// result and a key wait.
+// The result of RunExport on the screen: the end of the progress line, the
+// closing line and a key wait (none after a declined question).
+void ShowExportResult(Console& console, const ExportResult& result);
+
+// The menu's E: RunExport with the question asked on the screen, then its
+// result.
 void ExportCommand(ExchangeSession& session);
 
 }  // namespace tavik

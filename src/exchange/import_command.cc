@@ -132,32 +132,37 @@ void ImportCommand(ExchangeSession& session) {
   WriteColour(console, "`!Enter filename`8: `7");
   const std::string typed = ReadLineFromConsole(console);
   if (typed.empty()) return;
-  const ImportResult result = RunImport(session, typed);
+  ShowImportResult(console, typed, RunImport(session, typed));
+}
+
+void ShowImportResult(Console& console, std::string_view typed, const ImportResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
       console.LineEnd();
       WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
-      break;
-    case Outcome::kRefused:
+      WaitForKey(console);
+      return;
+    case Outcome::kRefused: {
       if (result.refusal == ImportRefusal::kNotConverted) {
         FailProgress(console, kNotConvertedText);
         return;
       }
+      if (result.refusal != ImportRefusal::kFileMissing) ShowProgressDone(console);
+      const ErrorLines refusal(console);
+      console.LineEnd();
       if (result.refusal == ImportRefusal::kFileMissing) {
-        console.LineEnd();
-        WriteColourLine(console, "`$File does not exist`8: `7" + typed);
+        WriteColourLine(console, "`$File does not exist`8: `7" + std::string(typed));
       } else {
-        ShowProgressDone(console);
-        console.LineEnd();
         WriteColourLine(console, "`$This file cannot be processed.");
         WriteColourLine(console, result.datafile.Text());
       }
-      break;
+      WaitForKey(console);
+      return;
+    }
     case Outcome::kFailed:
       ShowFailure(console, result.failure);
       return;
   }
-  WaitForKey(console);
 }
 
 }  // namespace tavik
