@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "hostdata/host_files.h"
 #include "platform/name_lookup.h"
 
 namespace tavik {
 namespace {
 
-constexpr std::string_view kDatafileBase = "tkdata";
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kBase = 36;
 constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
@@ -35,14 +35,15 @@ std::optional<int> DigitValue(char c) {
 }  // namespace
 
 bool IsDatafileName(std::string_view name) {
-  return SameNameIgnoringCase(name, kDatafileBase) ||
-         (name.size() > kDatafileBase.size() && name[kDatafileBase.size()] == '.' &&
-          SameNameIgnoringCase(name.substr(0, kDatafileBase.size()), kDatafileBase));
+  return SameNameIgnoringCase(name, kDatafileBaseName) ||
+         (name.size() > kDatafileBaseName.size() && name[kDatafileBaseName.size()] == '.' &&
+          SameNameIgnoringCase(name.substr(0, kDatafileBaseName.size()), kDatafileBaseName));
 }
 
 bool IsFolderDatafileName(std::string_view name) {
   if (name.starts_with('.') || !IsDatafileName(name)) return false;
-  const std::string_view extension = name.substr(std::min(name.size(), kDatafileBase.size() + 1));
+  const std::string_view extension =
+      name.substr(std::min(name.size(), kDatafileBaseName.size() + 1));
   if (extension.ends_with('~')) return false;  // a backup copy
   // Only a suffix past the name's own extension marks a temporary file, so
   // that TKDATA.TMP stays a datafile.

@@ -1,5 +1,6 @@
 #include "exchange/export_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace {
 // carries so that they are deleted only once the datafile is in place.
 class DatafileWriter {
  public:
-  DatafileWriter(ExchangeSession& session, TextWriter& out) : session_(session), out_(out) {}
+  DatafileWriter(ExchangeSession& session, TextWriter& out, const NewsSelection& news)
+      : session_(session), out_(out), news_(news) {}
 
   // Each returns false when a host file could not be read to its end;
   // Failure() then names it.
@@ -35,37 +37,54 @@ class DatafileWriter {
   bool WriteDirtBlock();
 
   const std::vector<std::string>& CarriedMail() const { return carriedMail_; }
+  bool CarriesBlocks() const { return blocks_ > 0; }
+  std::size_t NewsLinesRead() const { return newsLinesRead_; }
   const Status& Failure() const { return failure_; }
   // The garden's last two lines when WriteGardenBlock read all of it, so the
   // marks need not read it again; nullptr when it did not.
   const LastTwoLines* GardenEnd() const { return gardenEnd_ ? &*gardenEnd_ : nullptr; }
 
  private:
-  // Copies the reader's remaining lines, showing them to `seen` when given;
-  // false on a failed read.
-  bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr);
+  // Copies the reader's remaining lines, showing them to `seen` and counting
+  // them in `count` when given; false on a failed read.
+  bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr,
+                std::size_t* count = nullptr);
   bool Unread(std::string_view name) {
     failure_ = Status::Failed(FileOperation::kReading, name);
     return false;
   }
 
+  // Copies the news lines that the selection carries, one at a time.
+  bool CopySelectedNews(TextReader& reader);
+  void BeginBlock(std::string_view keyword) {
+    out_.WriteLine(keyword);
+    ++blocks_;
+  }
+
   ExchangeSession& session_;
   TextWriter& out_;
+  const NewsSelection& news_;
+  int blocks_ = 0;
+  std::size_t newsLinesRead_ = 0;
   std::string line_;
   std::vector<std::string> carriedMail_;
   Status failure_;
   std::optional<LastTwoLines> gardenEnd_;
 };
 
-bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen) {
+bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen,
+                              std::size_t* count) {
   while (!reader.AtEnd()) {
     const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
     if (run.empty()) {
       const std::string_view line = reader.ReadLineView();
       if (seen) seen->Line(line);
+      if (count) ++*count;
       out_.WriteLine(line);
     } else {
       if (seen) seen->Lines(run);
+      // A CR always ends a line, so a run holds one per line.
+      if (count) *count += static_cast<std::size_t>(std::count(run.begin(), run.end(), '\r'));
       out_.WriteLines(run);
     }
   }
@@ -80,7 +99,7 @@ bool DatafileWriter::WriteMail() {
     if (!FileExists(session_.files, path)) continue;
     auto reader = TextReader::Open(session_.files, path);
     if (!reader) continue;  // not carried, so not deleted either
-    out_.WriteLine(std::string(kMailBegin) + " " + IntToText(m));
+    BeginBlock(std::string(kMailBegin) + " " + IntToText(m));
     if (!CopyRest(*reader, name)) return false;
     out_.WriteLine(kMailEnd);
     carriedMail_.push_back(path);
@@ -104,7 +123,7 @@ bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& 
     }
   }
   if (found == 0) return !reader->Failed() || Unread(board);
-  out_.WriteLine(RowOf(section).start);
+  BeginBlock(RowOf(section).start);
   for (int n = 2 * found + 1; n <= kBoardLines; ++n) {
     reader->ReadLine(line_);
     out_.WriteLine(line_);
@@ -118,9 +137,24 @@ bool DatafileWriter::WriteNewsBlock() {
   if (!reader) return true;
   for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
   if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
-  out_.WriteLine(RowOf(Section::kNews).start);
-  if (!CopyRest(*reader, kNewsFile)) return false;
+  if (!news_.CarriesEvery()) return CopySelectedNews(*reader);
+  BeginBlock(RowOf(Section::kNews).start);
+  if (!CopyRest(*reader, kNewsFile, nullptr, &newsLinesRead_)) return false;
   out_.WriteLine(RowOf(Section::kNews).end);
+  return true;
+}
+
+bool DatafileWriter::CopySelectedNews(TextReader& reader) {
+  bool open = false;
+  for (; !reader.AtEnd(); ++newsLinesRead_) {
+    const std::string_view line = reader.ReadLineView();
+    if (!news_.Carries(newsLinesRead_)) continue;
+    if (!open) BeginBlock(RowOf(Section::kNews).start);
+    open = true;
+    out_.WriteLine(line);
+  }
+  if (reader.Failed()) return Unread(kNewsFile);
+  if (open) out_.WriteLine(RowOf(Section::kNews).end);
   return true;
 }
 
@@ -138,7 +172,7 @@ bool DatafileWriter::WriteGardenBlock() {
     const bool currentIsMark1 = current == marks.gardenMark1;
     // The file's last two lines are never the place: nothing would follow.
     if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
-      out_.WriteLine(RowOf(Section::kGarden).start);
+      BeginBlock(RowOf(Section::kGarden).start);
       if (!CopyRest(*reader, kGardenFile, &seen)) return false;
       out_.WriteLine(RowOf(Section::kGarden).end);
       gardenEnd_ = seen.Result();
@@ -166,7 +200,7 @@ bool DatafileWriter::WriteDirtBlock() {
   if (line1 == session_.marks.dirtMark1 && line3 == session_.marks.dirtMark3) return true;
   auto reader = TextReader::Open(session_.files, path);
   if (!reader) return Unread(kDirtFile);
-  out_.WriteLine(RowOf(Section::kDirt).start);
+  BeginBlock(RowOf(Section::kDirt).start);
   if (!CopyRest(*reader, kDirtFile)) return false;
   out_.WriteLine(RowOf(Section::kDirt).end);
   return true;
@@ -187,13 +221,14 @@ ExportResult Refused(ExportRefusal refusal) { return {Outcome::kRefused, {}, ref
 
 }  // namespace
 
-ExportedDatafile ExportDatafile(ExchangeSession& session) {
+ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportPlan& plan) {
   ExportedDatafile exported;
   const LocalTime now = session.clock.Now();
-  const std::string outPath = session.WorkFile(kDatafileName);
+  const std::string outPath = plan.path.empty() ? session.WorkFile(kDatafileName) : plan.path;
+  const std::string_view outName = plan.path.empty() ? kDatafileName : plan.name;
   const std::optional<FileStatus> garden = session.files.Stat(session.HostFile(kGardenFile));
   bool gardenChanged = SameAsGarden(garden, session.files.Stat(outPath));
-  const Status notWritten = Status::Failed(FileOperation::kWriting, kDatafileName);
+  const Status notWritten = Status::Failed(FileOperation::kWriting, outName);
   auto file = session.files.BeginReplace(outPath);
   if (!file) {
     exported.failure = notWritten;
@@ -202,7 +237,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session) {
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
 
-  DatafileWriter writer(session, out);
+  DatafileWriter writer(session, out, plan.news);
   const HighWaterMarks& marks = session.marks;
   const bool read =
       writer.WriteMail() &&
@@ -215,6 +250,19 @@ ExportedDatafile ExportDatafile(ExchangeSession& session) {
     return exported;
   }
   out.WriteLine(kDataEnd);
+  exported.newsLinesRead = writer.NewsLinesRead();
+  if (plan.publish && !plan.publish(writer.CarriesBlocks(), StatsLinesOf(session.workingRecord))) {
+    // Dropped unwritten; nothing was deleted, so the garden read stands.
+    exported.published = false;
+    const HighWaterMarks before = session.marks;
+    TakeMarks(session, writer.GardenEnd());
+    if (session.marks != before) {
+      if (Status saved = SaveMarks(session); !saved.Ok()) {
+        exported.survived.push_back(std::move(saved));
+      }
+    }
+    return exported;
+  }
   if (!out.Flush() || !file->Commit()) {
     exported.failure = notWritten;
     return exported;
@@ -233,9 +281,11 @@ ExportedDatafile ExportDatafile(ExchangeSession& session) {
   return exported;
 }
 
-ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite) {
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
+                       const ExportPlan& plan, ExportedDatafile* exportedTo) {
   Console& console = session.console;
-  if (FileExists(session.files, session.WorkFile(kDatafileName)) && !mayOverwrite()) {
+  if (plan.path.empty() && FileExists(session.files, session.WorkFile(kDatafileName)) &&
+      !mayOverwrite()) {
     return Refused(ExportRefusal::kDatafileKept);
   }
 
@@ -253,7 +303,8 @@ ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOve
     }
   }
 
-  const ExportedDatafile exported = ExportDatafile(session);
+  ExportedDatafile exported = ExportDatafile(session, plan);
+  if (exportedTo) *exportedTo = exported;
   if (!exported.failure.Ok()) return Failed(exported.failure);
   for (const Status& survived : exported.survived) ReportFailureOnOwnLine(console, survived);
   return {};

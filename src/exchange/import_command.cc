@@ -4,8 +4,11 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
+#include "exchange/exchange_folder.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
+#include "exchange/news_count.h"
+#include "exchange/shared_files.h"
 #include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "platform/name_lookup.h"
@@ -13,12 +16,6 @@
 
 namespace tavik {
 namespace {
-
-bool IsDatafileName(std::string_view name) {
-  return SameNameIgnoringCase(name, kDatafileBaseName) ||
-         (name.size() > kDatafileBaseName.size() && name[kDatafileBaseName.size()] == '.' &&
-          SameNameIgnoringCase(name.substr(0, kDatafileBaseName.size()), kDatafileBaseName));
-}
 
 void ListDatafiles(ExchangeSession& session) {
   Console& console = session.console;
@@ -55,6 +52,18 @@ Status WriteSenderRecord(ExchangeSession& session, std::int32_t sender) {
   return Status::Failed(FileOperation::kWriting, kPlayerFileName);
 }
 
+// Adds the news lines the import appended to TAVIKN.DAT, so that an
+// exchange round does not send them back out.
+Status RecordImportedNews(ExchangeSession& session, std::optional<std::size_t> before) {
+  const auto after = CountNewsLines(session.files, session.HostFile(kNewsFile));
+  if (!before || !after) return {};
+  const std::string path = session.WorkFile(kNewsCountFileName);
+  const auto count =
+      CountAfterImport(LoadNewsCount(session.files, path), session.gameDay, *before, *after);
+  if (!count) return {};
+  return SaveNewsCount(session.files, path, *count);
+}
+
 ImportResult Failed(Status failure) {
   return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}};
 }
@@ -72,9 +81,14 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
                                   ImportLedger& ledger) {
   Console& console = session.console;
   const SignalHold hold(console);
+  const std::string newsPath = session.HostFile(kNewsFile);
+  const auto newsBefore = CountNewsLines(session.files, newsPath);
   const AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
   if (!applied.marksSaved.Ok()) ReportFailureOnOwnLine(console, applied.marksSaved);
   if (!applied.failure.Ok()) return Failed(applied.failure);
+  if (Status counted = RecordImportedNews(session, newsBefore); !counted.Ok()) {
+    ReportFailureOnOwnLine(console, counted);
+  }
   ShowProgressDone(console);
 
   WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");

@@ -87,6 +87,14 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
   return {LoadedNewsCount::State::kRead, *count};
 }
 
+Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count) {
+  auto file = files.BeginReplace(path);
+  if (!file || !file->Append(NewsCountText(count)) || !file->Commit()) {
+    return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
+  }
+  return {};
+}
+
 std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& path) {
   auto reader = TextReader::Open(files, path);
   if (!reader) return 0;

@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdata/host_files.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace tavik {
-
-inline constexpr std::string_view kNewsCountFileName = "tavikn.dat";
 
 // News lines [begin, end), counted from 0 after the news file's header.
 struct NewsRange {
@@ -54,6 +54,9 @@ std::optional<NewsCount> ParseNewsCount(std::string_view text);
 // Reads the file; one that cannot be opened counts as missing, one that
 // cannot be read whole as damaged.
 LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path);
+
+// Rewrites the file by the atomic replace.
+Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count);
 
 // The number of news lines in the news file (0 when it has no more than its
 // header); nullopt when it cannot be read. A missing file holds none.

@@ -11,4 +11,6 @@ LocalTime SystemClock::Now() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
+std::int64_t SystemClock::EpochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
 }  // namespace tavik

@@ -1,6 +1,8 @@
 // The local date and time, behind an interface so tests can set them.
 #pragma once
 
+#include <cstdint>
+
 namespace tavik {
 
 struct LocalTime {
@@ -15,12 +17,15 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // The same moment in seconds since the epoch, as file times are kept.
+  virtual std::int64_t EpochSeconds() = 0;
 };
 
 // The C library's local time, in the system's time zone.
 class SystemClock final : public Clock {
  public:
   LocalTime Now() override;
+  std::int64_t EpochSeconds() override;
 };
 
 }  // namespace tavik
