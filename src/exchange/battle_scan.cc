@@ -68,4 +68,11 @@ bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally) {
   return !tally.deathSeen || ApplyDeathPenalty(session);
 }
 
+bool ApplyBattleOutcomeTo(PlayerRecord& record, const BattleTally& tally) {
+  const bool award = tally.awardCount > 0 || tally.experienceSum > 0;
+  if (award) AwardBattleTo(record, tally.experienceSum, tally.awardCount);
+  if (tally.deathSeen) ApplyDeathPenaltyTo(record);
+  return award || tally.deathSeen;
+}
+
 }  // namespace tavik

@@ -33,5 +33,7 @@ std::int32_t AwardNumber(std::string_view line);
 // AwardBattle when anything was awarded, then ApplyDeathPenalty once when a
 // death was reported. False when PLAYER.DAT opened but could not be written.
 bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally);
+// The same on a record in memory; false when the tally changes nothing.
+bool ApplyBattleOutcomeTo(PlayerRecord& record, const BattleTally& tally);
 
 }  // namespace tavik

@@ -33,27 +33,17 @@ bool ReadBoardLines(ExchangeSession& session, std::string_view name, BoardLines&
   return true;
 }
 
-bool WriteBoardLines(ExchangeSession& session, std::string_view name, const BoardLines& board) {
-  auto file = session.files.BeginReplace(session.HostFile(name));
-  if (!file) return false;
-  TextWriter writer(*file);
-  for (std::size_t i = 0; i < kBoardLines; ++i) writer.WriteLine(board.Line(i));
-  return writer.Flush() && file->Commit();
-}
-
-bool SeedBar(ExchangeSession& session, BoardLines& board) {
+void SeedBar(ExchangeSession& session, BoardLines& board) {
   bool seeded = false;
   for (int attempt = 0; attempt < kSeedAttempts && !seeded; ++attempt) {
     const std::string seedFile = std::string(kBarSeedPrefix) + std::to_string(session.seeds.Draw());
     seeded = ReadBoardLines(session, seedFile, board);
   }
   if (!seeded) board = BoardLines(kEmptySeedLine);
-  return WriteBoardLines(session, kBarFile, board);
 }
 
-bool SeedDarkBar(ExchangeSession& session, BoardLines& board) {
+void SeedDarkBar(ExchangeSession& session, BoardLines& board) {
   if (!ReadBoardLines(session, kDarkSeedFile, board)) board = BoardLines(kEmptySeedLine);
-  return WriteBoardLines(session, kDarkBarFile, board);
 }
 
 }  // namespace tavik

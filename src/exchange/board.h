@@ -34,14 +34,12 @@ class BoardLines {
 // false when the file cannot be opened.
 bool ReadBoardLines(ExchangeSession& session, std::string_view name, BoardLines& board);
 
-// Replaces a board file with the 18 lines.
-bool WriteBoardLines(ExchangeSession& session, std::string_view name, const BoardLines& board);
+// The lines a missing BAR.TXT starts with: the first of five drawn
+// START1..START5 that opens, or 18 one-blank lines when none does. The
+// board is written once, with the merged lines.
+void SeedBar(ExchangeSession& session, BoardLines& board);
 
-// Creates BAR.TXT from the first of five drawn START1..START5 that opens,
-// or as 18 one-blank lines when none does; leaves its lines in `board`.
-bool SeedBar(ExchangeSession& session, BoardLines& board);
-
-// Creates DARKBAR.TXT from DSTART, or as 18 one-blank lines without it.
-bool SeedDarkBar(ExchangeSession& session, BoardLines& board);
+// The lines a missing DARKBAR.TXT starts with: DSTART, or 18 one-blank lines.
+void SeedDarkBar(ExchangeSession& session, BoardLines& board);
 
 }  // namespace tavik

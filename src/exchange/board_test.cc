@@ -14,7 +14,7 @@ class BoardTest : public testing::ExchangeFixture {
  protected:
   // Merges the lines as an import's bar section does.
   bool Merge(std::string_view board, const std::vector<std::string>& lines) {
-    auto sink = OpenBoardSink(session, board);
+    auto sink = OpenBoardSink(session, board == kBarFile ? Section::kBar : Section::kDarkBar);
     if (!sink) return false;
     for (const auto& line : lines) sink->Line(line);
     return sink->Finish();

@@ -82,7 +82,9 @@ std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
 class Round {
  public:
   Round(ExchangeSession& session, std::string folder, int keepDays)
-      : session_(session), console_(session.console), folder_(std::move(folder)),
+      : session_(session),
+        console_(session.console),
+        folder_(std::move(folder)),
         keepDays_(keepDays) {}
 
   RoundResult Run() {
@@ -137,7 +139,8 @@ class Round {
       return carriesBlocks || !lastStats || *lastStats != stats;
     };
     ExportedDatafile exported;
-    const ExportResult result = RunExport(session_, [] { return true; }, plan, &exported);
+    const ExportResult result = RunExport(
+        session_, [] { return true; }, plan, &exported);
     if (result.outcome != Outcome::kDone) {
       ShowExportResult(console_, result);
       result_.outcome = result.outcome;
@@ -167,8 +170,7 @@ class Round {
       const std::string shared = InFolder(folder_, name);
       // The own datafiles under other names, and those imported before, are
       // passed over without a word; the import itself would refuse them.
-      const DatafileCheck check =
-          CheckDatafile(session_, shared, ImportLedger::Load(session_));
+      const DatafileCheck check = CheckDatafile(session_, shared, ImportLedger::Load(session_));
       if (check.refusal.reason == RefusalReason::kOwnDatafile ||
           check.refusal.reason == RefusalReason::kImportedBefore) {
         continue;

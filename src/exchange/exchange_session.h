@@ -1,12 +1,11 @@
-// The state of the datafile exchange, added to the host-data state: the clock
-// for the datafile header, the high-water marks and the board seed generator.
+// The state of the datafile exchange, added to the host-data state: the
+// high-water marks and the board seed generator.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "hostdata/host_session.h"
-#include "platform/clock.h"
 
 namespace tavik {
 
@@ -41,9 +40,11 @@ class SeedGenerator {
 
 struct ExchangeSession : HostSession {
   ExchangeSession(Console& console, FileSystem& files, Clock& clock)
-      : HostSession(console, files), clock(clock) {}
+      : HostSession(console, files, clock) {}
 
-  Clock& clock;
+  // Finishes or undoes an import or export that a journal left behind.
+  bool RecoverInterrupted() override;
+
   HighWaterMarks marks;
   SeedGenerator seeds;
 };

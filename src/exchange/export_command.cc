@@ -12,6 +12,7 @@
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
 #include "hostdata/player_file.h"
+#include "hostdata/world_lock.h"
 #include "textfile/file_exists.h"
 #include "textfile/last_lines.h"
 #include "textfile/text_reader.h"
@@ -284,6 +285,8 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportPlan& plan
 ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
                        const ExportPlan& plan, ExportedDatafile* exportedTo) {
   Console& console = session.console;
+  const auto lock = EnterWorld(session, true);
+  if (!lock) return Refused(ExportRefusal::kHalted);
   if (plan.path.empty() && FileExists(session.files, session.WorkFile(kDatafileName)) &&
       !mayOverwrite()) {
     return Refused(ExportRefusal::kDatafileKept);

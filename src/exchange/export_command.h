@@ -50,6 +50,7 @@ enum class ExportRefusal {
   kNone,
   kDatafileKept,  // TKDATA.OUT exists and is not to be written over
   kNotConverted,  // PLAYER.DAT does not hold the ten records
+  kHalted,        // the world lock or an interrupted change stopped it; shown already
 };
 
 struct ExportResult {

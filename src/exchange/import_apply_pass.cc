@@ -1,150 +1,122 @@
-// The import's second pass: applies a checked datafile to the host files,
-// then renews the marks and applies the battle outcome.
+// The import's second pass: applies a checked datafile to the host files
+// under its journal. Appended lines go into their files in place; the boards
+// and the dirt are staged, for the journal to put in place at its commit.
 #include <map>
 #include <memory>
 
 #include "exchange/battle_scan.h"
 #include "exchange/datafile_reader.h"
 #include "exchange/import_passes.h"
-#include "exchange/marks.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
 
 namespace tavik {
 namespace {
 
-std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, const SectionRow& row) {
-  switch (row.writing) {
-    case SectionWriting::kAppend:
-      return OpenAppendSink(session, row.file);
-    case SectionWriting::kBoardMerge:
-      return OpenBoardSink(session, row.file);
-    case SectionWriting::kReplace:
-      break;
-  }
-  return OpenReplaceSink(session, row.file);
-}
-
+// One sink for each file, kept open over every section that goes to it, so
+// a board named twice merges both into one staged board; a second dirt
+// section replaces the first, as it would in place.
 class ApplyingHandler final : public DatafileHandler {
  public:
-  ApplyingHandler(ExchangeSession& session, BattleTally& tally)
-      : session_(session), tally_(tally) {}
+  // Without a tally, the pass takes neither the @STATS lines nor the battle
+  // reports: it only hands sections to the sinks.
+  ApplyingHandler(ExchangeSession& session, const SinkOpener& opener, BattleTally* tally)
+      : session_(session), opener_(opener), tally_(tally) {}
 
   bool OnDataBegin(std::int32_t sender) override {
     sender_ = sender;
     return true;
   }
   bool OnStats(const StatsLines& lines) override {
-    session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
+    if (tally_) session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
     return true;
   }
-  bool OnMailBegin() override {
-    openName_ = MailFileName(session_.ownNumber);
-    return Open(OpenAppendSink(session_, openName_));
-  }
+  bool OnMailBegin() override { return Open(MailFileName(session_.ownNumber), std::nullopt); }
   bool OnMailLine(std::string_view line) override {
-    ScanMailLine(tally_, line);
-    sink_->Line(line);
+    if (tally_) ScanMailLine(*tally_, line);
+    open_->Line(line);
     return true;
   }
   bool OnMailLines(std::string_view lines) override {
-    ScanMailLines(tally_, lines);
-    sink_->Lines(lines);
+    if (tally_) ScanMailLines(*tally_, lines);
+    open_->Lines(lines);
     return true;
   }
-  bool OnMailEnd() override { return Finish(); }
+  bool OnMailEnd() override { return true; }
   bool OnSectionBegin(Section section) override {
-    const SectionRow& row = RowOf(section);
-    openName_ = row.file;
-    return Open(OpenSectionSink(session_, row));
+    if (section == Section::kDirt) sinks_.erase(std::string(FileOf(section)));
+    return Open(std::string(FileOf(section)), section);
   }
   bool OnSectionLine(Section, std::string_view line) override {
-    sink_->Line(line);
+    open_->Line(line);
     return true;
   }
   bool OnSectionLines(Section, std::string_view lines) override {
-    sink_->Lines(lines);
+    open_->Lines(lines);
     return true;
   }
-  bool OnSectionEnd(Section) override { return Finish(); }
+  bool OnSectionEnd(Section) override { return true; }
 
-  // Flushes every appended file to disk; false, with the file named, when
-  // one cannot be.
-  bool FlushAll() {
-    for (auto& [name, sink] : unflushed_) {
-      if (!sink->Flush()) {
-        openName_ = name;
-        return false;
-      }
+  // Finishes every file, staging the replaced ones, and flushes the
+  // appended ones to disk; false, with the file named, when one fails.
+  bool FinishAll() {
+    for (auto& [name, sink] : sinks_) {
+      if (!sink->Finish()) return Fail(name);
     }
-    unflushed_.clear();
+    for (auto& [name, sink] : sinks_) {
+      if (!sink->Flush()) return Fail(name);
+    }
     return true;
   }
 
-  // The failed write of the file last worked on.
-  Status WriteFailure() const { return Status::Failed(FileOperation::kWriting, openName_); }
+  Status WriteFailure() const { return Status::Failed(FileOperation::kWriting, failedName_); }
 
  private:
-  bool Open(std::unique_ptr<SectionSink> sink) {
-    sink_ = std::move(sink);
-    return sink_ != nullptr;
+  bool Open(const std::string& name, std::optional<Section> section) {
+    auto& sink = sinks_[name];
+    if (!sink) sink = opener_(name, section);
+    open_ = sink.get();
+    return open_ != nullptr || Fail(name);
   }
-  // A finished sink waits for FlushAll; one per file, so an older one for
-  // the same file is flushed now.
-  bool Finish() {
-    if (!sink_->Finish()) return false;
-    auto& waiting = unflushed_[openName_];
-    if (waiting && !waiting->Flush()) return false;
-    waiting = std::move(sink_);
-    return true;
+  bool Fail(const std::string& name) {
+    failedName_ = name;
+    return false;
   }
 
   ExchangeSession& session_;
-  BattleTally& tally_;
+  const SinkOpener& opener_;
+  BattleTally* tally_;
   std::int32_t sender_ = -1;
-  std::string openName_;
-  std::unique_ptr<SectionSink> sink_;
-  std::map<std::string, std::unique_ptr<SectionSink>> unflushed_;
+  std::map<std::string, std::unique_ptr<SectionSink>> sinks_;
+  SectionSink* open_ = nullptr;
+  std::string failedName_;
 };
 
 }  // namespace
 
+Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
+                     const SinkOpener& opener, BattleTally* tally) {
+  const Status unread = Status::Failed(FileOperation::kReading, path);
+  auto file = session.files.OpenForLastReading(path);
+  if (!file) return unread;
+  TextReader reader(std::move(file));
+  ApplyingHandler handler(session, opener, tally);
+  const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
+  if (result.outcome == ReadOutcome::kStopped) return handler.WriteFailure();
+  // The file was whole when it was checked; anything else means it changed.
+  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) return unread;
+  if (!handler.FinishAll()) return handler.WriteFailure();
+  return {};
+}
+
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
                               std::int32_t sender) {
   AppliedDatafile applied;
-  const Status unread = Status::Failed(FileOperation::kReading, path);
-  // Once applied, the datafile is deleted: this is its last reading.
-  auto file = session.files.OpenForLastReading(path);
-  if (!file) {
-    applied.failure = unread;
-    return applied;
-  }
-  TextReader reader(std::move(file));
-  BattleTally tally;
-  ApplyingHandler handler(session, tally);
-  const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
-  if (result.outcome == ReadOutcome::kStopped) {
-    applied.failure = handler.WriteFailure();
-    return applied;
-  }
-  // The file was whole when it was checked; anything else means it changed.
-  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) {
-    applied.failure = unread;
-    return applied;
-  }
-  // The marks are taken while the appended files are still going to disk,
-  // and saved only once they are there.
-  const HighWaterMarks marksBefore = session.marks;
-  TakeMarks(session);
-  if (!handler.FlushAll()) {
-    session.marks = marksBefore;
-    applied.failure = handler.WriteFailure();
-    return applied;
-  }
-  applied.marksSaved = SaveMarks(session);
-  if (!ApplyBattleOutcome(session, tally)) {
-    applied.failure = Status::Failed(FileOperation::kWriting, kPlayerFileName);
-  }
+  const SinkOpener opener = [&](const std::string& name, std::optional<Section> section) {
+    return section ? OpenSectionSink(session, *section, &applied.staged)
+                   : OpenAppendSink(session, name);
+  };
+  applied.failure = RouteDatafile(session, path, sender, opener, &applied.tally);
   return applied;
 }
 

@@ -60,11 +60,17 @@ class CheckingHandler final : public DatafileHandler {
   // The lines before the end are read whole, so a number on them that does
   // not fit comes first in reading order.
   void OnStatsCut(const StatsLines& linesRead) override { NoteStats(linesRead); }
-  bool OnMailBegin() override { return true; }
+  bool OnMailBegin() override {
+    ownMail = true;
+    return true;
+  }
   bool OnMailLine(std::string_view) override { return true; }
   bool OnMailLines(std::string_view) override { return true; }
   bool OnMailEnd() override { return true; }
-  bool OnSectionBegin(Section) override { return true; }
+  bool OnSectionBegin(Section section) override {
+    sections.push_back(section);
+    return true;
+  }
   bool OnSectionLine(Section, std::string_view) override { return true; }
   bool OnSectionLines(Section, std::string_view) override { return true; }
   bool OnSectionEnd(Section) override { return true; }
@@ -73,6 +79,8 @@ class CheckingHandler final : public DatafileHandler {
   int firstStatsLineOutOfRange = 0;
   std::string time;
   std::string date;
+  bool ownMail = false;
+  std::vector<Section> sections;
 
  private:
   void NoteStats(const StatsLines& lines) {
@@ -153,6 +161,8 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   check.digest = digest.HexDigest();
   check.time = handler.time;
   check.date = handler.date;
+  check.ownMail = handler.ownMail;
+  check.sections = std::move(handler.sections);
   // The first reason in this order: the sender, the ledger, then the
   // file's sections in reading order.
   if (result.outcome != ReadOutcome::kNoDataBegin) {

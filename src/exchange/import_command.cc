@@ -1,5 +1,7 @@
 #include "exchange/import_command.h"
 
+#include <algorithm>
+
 #include "console/colour_writer.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
@@ -7,12 +9,18 @@
 #include "exchange/exchange_folder.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
+#include "exchange/journal_steps.h"
+#include "exchange/marks.h"
 #include "exchange/news_count.h"
+#include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
+#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
+#include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
+#include "textfile/text_appender.h"
 
 namespace tavik {
 namespace {
@@ -40,28 +48,19 @@ void ShowProgressDone(Console& console) {
   console.LineEnd();
 }
 
-// Opening, reading or writing, a failure of the sender's record shows as a
-// failed write of PLAYER.DAT.
-Status WriteSenderRecord(ExchangeSession& session, std::int32_t sender) {
-  auto file = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
-  const auto record = static_cast<std::uint64_t>(sender);
-  if (file && file->Read(record, session.workingRecord)) {
-    CopySlotToRecord(session.peerSlots[record], session.gameDay, session.workingRecord);
-    if (file->Write(record, session.workingRecord)) return {};
-  }
-  return Status::Failed(FileOperation::kWriting, kPlayerFileName);
-}
-
-// Adds the news lines the import appended to TAVIKN.DAT, so that an
-// exchange round does not send them back out.
-Status RecordImportedNews(ExchangeSession& session, std::optional<std::size_t> before) {
+// Stages TAVIKN.DAT with the news lines the import appended, so that an
+// exchange round does not send them back out; nullopt when it stays as it is.
+std::optional<JournalStaged> StageImportedNews(ExchangeSession& session,
+                                               std::optional<std::size_t> before) {
   const auto after = CountNewsLines(session.files, session.HostFile(kNewsFile));
-  if (!before || !after) return {};
+  if (!before || !after) return std::nullopt;
   const std::string path = session.WorkFile(kNewsCountFileName);
   const auto count =
       CountAfterImport(LoadNewsCount(session.files, path), session.gameDay, *before, *after);
-  if (!count) return {};
-  return SaveNewsCount(session.files, path, *count);
+  if (!count) return std::nullopt;
+  auto file = StagingWriter::Begin(session.files, path);
+  if (!file || !file->Append(NewsCountText(*count))) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 
 ImportResult Failed(Status failure) {
@@ -72,36 +71,133 @@ ImportResult Refused(ImportRefusal refusal, DatafileRefusal datafile = {}) {
   return {Outcome::kRefused, {}, refusal, datafile};
 }
 
-// Applies a checked datafile, writes the sender's record and the ledger line
-// and deletes the datafile, with the progress lines. A signal that arrives
-// meanwhile waits for the last step: a datafile applied but neither
-// recorded nor deleted would be applied a second time by the next import.
+std::string RecordBytesOf(const PlayerRecord& record) {
+  return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
+}
+
+// The files the datafile appends to, as they stand before: the journal's
+// first part. A file that is there but cannot be written fails here, before
+// anything has changed.
+Status NoteAppendedFiles(ExchangeSession& session, const DatafileCheck& check, Journal& journal) {
+  std::vector<std::string> names;
+  if (check.ownMail) names.push_back(MailFileName(session.ownNumber));
+  for (const Section section : check.sections) {
+    if (section != Section::kNews && section != Section::kGarden) continue;
+    const std::string name(FileOf(section));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    JournalAppend append{session.HostFile(name), false, 0, {}};
+    if (!session.files.Stat(append.path)) {
+      append.created = true;
+    } else {
+      auto file = session.files.OpenForUpdate(append.path);
+      const auto point = file ? FindAppendPoint(*file) : std::nullopt;
+      if (!point) return Status::Failed(FileOperation::kWriting, name);
+      append.start = point->start;
+      append.tail = point->tail;
+    }
+    journal.appends.push_back(std::move(append));
+  }
+  return {};
+}
+
+// The sender's record and, when the mail reported a battle, the own record,
+// each before and after.
+Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTally& tally,
+                   Journal& journal) {
+  const std::string path = session.HostFile(kPlayerFileName);
+  auto file = PlayerFile::Open(session.files, path);
+  const Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
+  if (!file) return unwritten;
+  const auto senderIndex = static_cast<std::uint64_t>(sender);
+  PlayerRecord record;
+  if (!file->Read(senderIndex, record)) return unwritten;
+  const std::string before = RecordBytesOf(record);
+  CopySlotToRecord(session.peerSlots[senderIndex], session.gameDay, record);
+  journal.records.push_back({path, senderIndex, before, RecordBytesOf(record)});
+  session.workingRecord = record;
+
+  const auto ownIndex = static_cast<std::uint64_t>(session.ownNumber);
+  PlayerRecord own;
+  if (!file->Read(ownIndex, own)) return unwritten;
+  const std::string ownBefore = RecordBytesOf(own);
+  if (ApplyBattleOutcomeTo(own, tally)) {
+    journal.records.push_back({path, ownIndex, ownBefore, RecordBytesOf(own)});
+  }
+  return {};
+}
+
+// Applies a checked datafile, writes the records and the ledger line and
+// deletes the datafile, with the progress lines, all under the journal: a
+// run cut short anywhere is finished or undone by the next start. A signal
+// that arrives meanwhile waits for the last step.
 ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
                                   std::string_view typed, const DatafileCheck& check,
                                   ImportLedger& ledger) {
   Console& console = session.console;
   const SignalHold hold(console);
-  const std::string newsPath = session.HostFile(kNewsFile);
-  const auto newsBefore = CountNewsLines(session.files, newsPath);
-  const AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
-  if (!applied.marksSaved.Ok()) ReportFailureOnOwnLine(console, applied.marksSaved);
-  if (!applied.failure.Ok()) return Failed(applied.failure);
-  if (Status counted = RecordImportedNews(session, newsBefore); !counted.Ok()) {
-    ReportFailureOnOwnLine(console, counted);
+  Journal journal;
+  journal.kind = JournalKind::kImport;
+  journal.name = std::string(typed);
+  journal.datafile = path;
+  journal.datafileDigest = check.digest;
+  journal.sender = check.sender;
+  if (Status noted = NoteAppendedFiles(session, check, journal); !noted.Ok()) return Failed(noted);
+  const std::string journalPath = JournalPath(session);
+  const Status journalUnwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
+  if (!WriteJournalStart(session.files, journalPath, journal)) return Failed(journalUnwritten);
+
+  const auto newsBefore = CountNewsLines(session.files, session.HostFile(kNewsFile));
+  const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
+  const HighWaterMarks marksBefore = session.marks;
+  AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
+  const auto undo = [&](Status failure) {
+    JournalSteps(session, journal).Undo(applied.staged);
+    session.peerSlots[static_cast<std::size_t>(check.sender)] = slotBefore;
+    session.marks = marksBefore;
+    return Failed(std::move(failure));
+  };
+  if (!applied.failure.Ok()) return undo(applied.failure);
+  // A file the import created must keep its name before the commit.
+  const bool created = std::any_of(journal.appends.begin(), journal.appends.end(),
+                                   [](const JournalAppend& append) { return append.created; });
+  if (created && !session.files.SyncDirectory(DirectoryOf(session.HostFile(kNewsFile)))) {
+    return undo(Status::Failed(FileOperation::kWriting, journal.appends.front().path));
   }
+
+  TakeMarks(session, nullptr, &applied.staged);
+  journal.staged = applied.staged;
+  const auto marks = StageMarks(session);
+  if (marks) journal.staged.push_back(*marks);
+  const auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
+  if (ledgerLine) journal.staged.push_back(*ledgerLine);
+  // A count that cannot be staged leaves the file as it was: a round then
+  // sends the news again, which is the safe side.
+  if (const auto news = StageImportedNews(session, newsBefore)) journal.staged.push_back(*news);
+  if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
+    return undo(noted);
+  }
+  if (!WriteJournalCommit(session.files, journalPath, journal)) return undo(journalUnwritten);
+
+  JournalSteps steps(session, journal);
+  steps.PutStagedInPlace();
+  if (!steps.Failure().Ok()) return Failed(steps.Failure());
+  if (!marks)
+    ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kMarksFileName));
   ShowProgressDone(console);
 
   WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
-  if (Status written = WriteSenderRecord(session, check.sender); !written.Ok()) {
-    return Failed(std::move(written));
-  }
+  steps.WriteRecords();
+  if (steps.Stopped()) return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
   ShowProgressDone(console);
-  if (!ledger.Record(session, check.sender, check.digest, check.time, check.date)) {
+  if (!ledgerLine) {
     ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kLedgerFileName));
   }
 
   WriteColour(console, "`0Deleting datafile...");
-  if (!session.files.Remove(path)) return Failed(Status::Failed(FileOperation::kDeleting, typed));
+  steps.Conclude(false);
+  if (!steps.Failure().Ok()) return Failed(steps.Failure());
   ShowProgressDone(console);
   return {};
 }
@@ -110,6 +206,8 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
 
 ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
   Console& console = session.console;
+  const auto lock = EnterWorld(session, true);
+  if (!lock) return Refused(ImportRefusal::kHalted);
   const std::string path = ResolvePath(session.files, std::string(typed));
   if (!FileExists(session.files, path)) {
     return Refused(ImportRefusal::kFileMissing);
@@ -157,6 +255,7 @@ void ShowImportResult(Console& console, std::string_view typed, const ImportResu
       WaitForKey(console);
       return;
     case Outcome::kRefused: {
+      if (result.refusal == ImportRefusal::kHalted) return;
       if (result.refusal == ImportRefusal::kNotConverted) {
         FailProgress(console, kNotConvertedText);
         return;

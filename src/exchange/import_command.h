@@ -17,6 +17,7 @@ enum class ImportRefusal {
   kFileMissing,   // no such datafile (one that cannot be opened for reading and writing)
   kDatafile,      // the check refused the datafile, for the reason given
   kNotConverted,  // PLAYER.DAT does not hold the ten records
+  kHalted,        // the world lock or an interrupted change stopped it; shown already
 };
 
 struct ImportResult {

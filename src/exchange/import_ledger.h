@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
 
 namespace tavik {
 
@@ -22,8 +24,14 @@ class ImportLedger {
   // Adds a line and rewrites the file with the newest kLedgerKeptLines lines.
   bool Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
               std::string_view time, std::string_view date);
+  // The same line added, and the file's new content staged for a journal.
+  std::optional<JournalStaged> Stage(ExchangeSession& session, std::int32_t sender,
+                                     std::string_view digest, std::string_view time,
+                                     std::string_view date);
 
  private:
+  void Add(std::int32_t sender, std::string_view digest, std::string_view time,
+           std::string_view date);
   std::vector<std::string> lines_;
 };
 

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "exchange/battle_scan.h"
 #include "exchange/datafile_format.h"
 #include "exchange/exchange_session.h"
 #include "exchange/import_ledger.h"
+#include "exchange/journal.h"
+#include "exchange/section_sinks.h"
 #include "platform/status.h"
 
 namespace tavik {
@@ -46,6 +52,8 @@ struct DatafileCheck {
   std::string digest;  // SHA-256 of the file's bytes
   std::string time;    // from the header, for the ledger
   std::string date;
+  bool ownMail = false;           // it holds a mail block for the own player number
+  std::vector<Section> sections;  // the sections it holds, in order
 };
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
@@ -54,12 +62,26 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
 struct AppliedDatafile {
   // The failure that stopped the application where it stood.
   Status failure;
-  // A failed save of the marks, after which the application went on.
-  Status marksSaved;
+  // The boards and the dirt, staged for the journal's commit.
+  std::vector<JournalStaged> staged;
+  BattleTally tally;
 };
 
-// Applies a checked datafile from `sender`: its sections, then the marks,
-// then the battle outcome.
+// Opens the sink for a file a datafile writes to: `section` names the
+// section, nullopt the own mail block (`name` is the file's lower-case name).
+using SinkOpener =
+    std::function<std::unique_ptr<SectionSink>(const std::string& name, std::optional<Section>)>;
+
+// Reads a checked datafile from `sender` and hands each section's lines to a
+// sink of its file, one sink per file for the whole datafile, finished and
+// flushed at its end. With a tally, the sender's peer slot takes the
+// @STATS lines and the own mail's battle reports are counted.
+Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
+                     const SinkOpener& opener, BattleTally* tally);
+
+// Applies a checked datafile from `sender` under its journal: appended lines
+// go into their files in place and are flushed; the boards and the dirt are
+// staged, not put in place. The sender's peer slot takes its @STATS lines.
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
                               std::int32_t sender);
 

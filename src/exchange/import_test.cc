@@ -1,4 +1,5 @@
 #include "exchange/import_command.h"
+#include "exchange/journal_recovery.h"
 #include "exchange_fixture.h"
 
 namespace tavik {
@@ -279,8 +280,10 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
     const bool completed = screen.ends_with("Import complete: TKDATA.5\n");
     const bool ledgered = world.ReadWork("taviki.dat") != "<missing>";
     // A datafile that did not complete is still there, with a message
-    // saying why; one in the ledger was applied whole.
-    EXPECT_TRUE(completed || kept) << n;
+    // saying why, or its journal is, for the next start to finish; one in
+    // the ledger was applied whole.
+    const bool journalled = testing::PathExists(world.Work("tavikj.dat"));
+    EXPECT_TRUE(completed || kept || journalled) << n;
     EXPECT_TRUE(completed || screen.find("Error") != std::string::npos ||
                 screen.find("File does not exist") != std::string::npos ||
                 screen.find("cannot be processed") != std::string::npos)
@@ -291,8 +294,16 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
     // Stopped while applying, before anything was known to be on disk: the
     // marks still describe the files as they were.
     if (screen.find("Reading datafile...Error") != std::string::npos &&
-        screen.find("PLAYER.DAT") == std::string::npos) {
+        screen.find("PLAYER.DAT") == std::string::npos && !journalled) {
       EXPECT_EQ(session.marks, marksBefore) << n << screen;
+    }
+    // A journal left behind is finished by the next start, once and whole.
+    if (journalled) {
+      console.AddKeys("k");
+      EXPECT_TRUE(RecoverInterrupted(session)) << n;
+      EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << n;
+      EXPECT_FALSE(testing::PathExists(world.Work("tkdata.5"))) << n;
+      EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"})) << n;
     }
   }
   EXPECT_GT(injected, 10);

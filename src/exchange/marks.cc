@@ -3,6 +3,7 @@
 #include <array>
 
 #include "exchange/shared_files.h"
+#include "exchange/staging_writer.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
@@ -17,9 +18,24 @@ std::array<std::string*, 8> MarksInFileOrder(HighWaterMarks& marks) {
           &marks.gardenMark1, &marks.gardenMark2, &marks.dirtMark1, &marks.dirtMark3};
 }
 
-void TakeBoardMarks(ExchangeSession& session, std::string_view board, std::string& mark1,
+// Where a shared file's content is read from: its staged new content when
+// the journal holds one.
+std::string PathOf(ExchangeSession& session, std::string_view name,
+                   const std::vector<JournalStaged>* staged) {
+  const std::string path = session.HostFile(name);
+  if (staged) {
+    for (const JournalStaged& entry : *staged) {
+      if (entry.target == path || session.files.SameFile(entry.target, path)) {
+        return entry.tempPath;
+      }
+    }
+  }
+  return path;
+}
+
+void TakeBoardMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
                     std::string& mark2) {
-  auto reader = TextReader::Open(session.files, session.HostFile(board));
+  auto reader = TextReader::Open(session.files, path);
   if (!reader) return;
   for (int line = 1; line < kBoardMarkLine; ++line) reader->SkipLine();
   reader->ReadLine(mark1, kBoardLineLimit);
@@ -35,8 +51,9 @@ void TakeGardenMarks(ExchangeSession& session, std::string& mark1, std::string& 
   mark2 = std::move(lines.last);
 }
 
-void TakeDirtMarks(ExchangeSession& session, std::string& mark1, std::string& mark3) {
-  auto reader = TextReader::Open(session.files, session.HostFile(kDirtFile));
+void TakeDirtMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
+                   std::string& mark3) {
+  auto reader = TextReader::Open(session.files, path);
   if (!reader) return;
   reader->ReadLine(mark1, kBoardLineLimit);
   reader->SkipLine();
@@ -45,18 +62,19 @@ void TakeDirtMarks(ExchangeSession& session, std::string& mark1, std::string& ma
 
 }  // namespace
 
-void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd) {
+void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
+               const std::vector<JournalStaged>* staged) {
   HighWaterMarks& marks = session.marks;
   marks = HighWaterMarks{};
-  TakeBoardMarks(session, kBarFile, marks.barMark1, marks.barMark2);
-  TakeBoardMarks(session, kDarkBarFile, marks.darkMark1, marks.darkMark2);
+  TakeBoardMarks(session, PathOf(session, kBarFile, staged), marks.barMark1, marks.barMark2);
+  TakeBoardMarks(session, PathOf(session, kDarkBarFile, staged), marks.darkMark1, marks.darkMark2);
   if (gardenEnd) {
     marks.gardenMark1 = gardenEnd->secondLast;
     marks.gardenMark2 = gardenEnd->last;
   } else {
     TakeGardenMarks(session, marks.gardenMark1, marks.gardenMark2);
   }
-  TakeDirtMarks(session, marks.dirtMark1, marks.dirtMark3);
+  TakeDirtMarks(session, PathOf(session, kDirtFile, staged), marks.dirtMark1, marks.dirtMark3);
 }
 
 Status SaveMarks(ExchangeSession& session) {
@@ -67,6 +85,15 @@ Status SaveMarks(ExchangeSession& session) {
     if (writer.Flush() && file->Commit()) return {};
   }
   return Status::Failed(FileOperation::kWriting, kMarksFileName);
+}
+
+std::optional<JournalStaged> StageMarks(ExchangeSession& session) {
+  auto file = StagingWriter::Begin(session.files, session.WorkFile(kMarksFileName));
+  if (!file) return std::nullopt;
+  TextWriter writer(*file);
+  for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
+  if (!writer.Flush()) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 
 Status LoadMarks(ExchangeSession& session) {

@@ -2,9 +2,12 @@
 // loaded from TAVIKL.DAT in the working directory.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
 #include "hostdata/host_files.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
@@ -14,10 +17,15 @@ namespace tavik {
 // Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT;
 // the garden's from `gardenEnd` instead when the caller has just read all of
 // GARDEN.TXT and kept its last two lines.
-void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd = nullptr);
+// With `staged`, a board or the dirt staged there is read in its new content.
+void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd = nullptr,
+               const std::vector<JournalStaged>* staged = nullptr);
 
 // Replaces TAVIKL.DAT with the eight marks.
 Status SaveMarks(ExchangeSession& session);
+
+// Writes the marks as TAVIKL.DAT's new content, staged for a journal.
+std::optional<JournalStaged> StageMarks(ExchangeSession& session);
 
 // Reads the marks from TAVIKL.DAT; a failed opening, with nothing changed,
 // when it cannot be opened.

@@ -1,6 +1,7 @@
 #include "exchange/section_sinks.h"
 
 #include "exchange/board.h"
+#include "exchange/datafile_format.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_writer.h"
 
@@ -19,33 +20,55 @@ class AppendSink final : public SectionSink {
   std::unique_ptr<TextAppender> appender_;
 };
 
+// Puts a finished replacement in place, or stages it.
+bool PlaceOrStage(StagingWriter& writer, Section section, std::vector<JournalStaged>* staged) {
+  if (!staged) return writer.Commit();
+  auto entry = writer.Stage(StagedRole::kRemerge, section);
+  if (!entry) return false;
+  staged->push_back(std::move(*entry));
+  return true;
+}
+
 class BoardSink final : public SectionSink {
  public:
-  BoardSink(ExchangeSession& session, std::string_view name, BoardLines board)
-      : session_(session), name_(name), board_(std::move(board)) {}
+  BoardSink(ExchangeSession& session, Section section, BoardLines board,
+            std::vector<JournalStaged>* staged)
+      : session_(session), section_(section), board_(std::move(board)), staged_(staged) {}
   void Line(std::string_view line) override { board_.Push(line); }
-  bool Finish() override { return WriteBoardLines(session_, name_, board_); }
+  bool Finish() override {
+    auto writer = StagingWriter::Begin(session_.files, session_.HostFile(FileOf(section_)));
+    if (!writer) return false;
+    TextWriter lines(*writer);
+    for (std::size_t i = 0; i < kBoardLines; ++i) lines.WriteLine(board_.Line(i));
+    return lines.Flush() && PlaceOrStage(*writer, section_, staged_);
+  }
 
  private:
   ExchangeSession& session_;
-  std::string_view name_;
+  Section section_;
   BoardLines board_;
+  std::vector<JournalStaged>* staged_;
 };
 
 class ReplaceSink final : public SectionSink {
  public:
-  explicit ReplaceSink(std::unique_ptr<ReplacementFile> file)
-      : file_(std::move(file)), writer_(*file_) {}
+  ReplaceSink(std::unique_ptr<StagingWriter> file, Section section,
+              std::vector<JournalStaged>* staged)
+      : file_(std::move(file)), writer_(*file_), section_(section), staged_(staged) {}
   void Line(std::string_view line) override { writer_.WriteLine(line); }
   void Lines(std::string_view lines) override { writer_.WriteLines(lines); }
-  bool Finish() override { return writer_.Flush() && file_->Commit(); }
+  bool Finish() override { return writer_.Flush() && PlaceOrStage(*file_, section_, staged_); }
 
  private:
-  std::unique_ptr<ReplacementFile> file_;
+  std::unique_ptr<StagingWriter> file_;
   TextWriter writer_;
+  Section section_;
+  std::vector<JournalStaged>* staged_;
 };
 
 }  // namespace
+
+std::string_view FileOf(Section section) { return RowOf(section).file; }
 
 std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name) {
   auto appender = TextAppender::Open(session.files, session.HostFile(name));
@@ -53,22 +76,43 @@ std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::strin
   return std::make_unique<AppendSink>(std::move(appender));
 }
 
-std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, std::string_view name) {
+std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section section,
+                                           std::vector<JournalStaged>* staged) {
+  const std::string_view name = FileOf(section);
   BoardLines board;
   if (!ReadBoardLines(session, name, board)) {
     // Only a board that is not there is seeded: one that is there but cannot
     // be read must not be overwritten with seed lines.
     if (session.files.Stat(session.HostFile(name))) return nullptr;
-    const bool seeded = name == kBarFile ? SeedBar(session, board) : SeedDarkBar(session, board);
-    if (!seeded) return nullptr;
+    if (name == kBarFile) {
+      SeedBar(session, board);
+    } else {
+      SeedDarkBar(session, board);
+    }
   }
-  return std::make_unique<BoardSink>(session, name, std::move(board));
+  return std::make_unique<BoardSink>(session, section, std::move(board), staged);
 }
 
-std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, std::string_view name) {
-  auto file = session.files.BeginReplace(session.HostFile(name));
+std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section section,
+                                             std::vector<JournalStaged>* staged) {
+  auto file = StagingWriter::Begin(session.files, session.HostFile(FileOf(section)));
   if (!file) return nullptr;
-  return std::make_unique<ReplaceSink>(std::move(file));
+  return std::make_unique<ReplaceSink>(std::move(file), section, staged);
+}
+
+std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section,
+                                             std::vector<JournalStaged>* staged) {
+  switch (section) {
+    case Section::kBar:
+    case Section::kDarkBar:
+      return OpenBoardSink(session, section, staged);
+    case Section::kNews:
+    case Section::kGarden:
+      return OpenAppendSink(session, FileOf(section));
+    case Section::kDirt:
+      break;
+  }
+  return OpenReplaceSink(session, section, staged);
 }
 
 }  // namespace tavik

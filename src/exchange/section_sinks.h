@@ -1,15 +1,20 @@
 // Where the lines of a datafile section go on import: appended to a file,
 // merged into a board, or replacing a file. Each sink writes its file whole
 // at Finish, or leaves the old content when it is destroyed unfinished; what
-// Finish wrote is on disk after Flush.
+// Finish wrote is on disk after Flush. A board or a replaced file can be
+// staged instead of put in place: flushed under a temporary name, for the
+// journal to rename once the whole import is on disk.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/text.h"
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
+#include "exchange/staging_writer.h"
 
 namespace tavik {
 
@@ -32,9 +37,19 @@ class SectionSink {
   virtual bool Flush() { return true; }
 };
 
-// Each returns nullptr when its file cannot be opened or created.
+// The host file a section goes to.
+std::string_view FileOf(Section section);
+
+// Each returns nullptr when its file cannot be opened or created. With
+// `staged`, a board or the dirt is staged at Finish and its entry added
+// there; without, it is put in place.
 std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name);
-std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, std::string_view name);
-std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, std::string_view name);
+std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section section,
+                                           std::vector<JournalStaged>* staged = nullptr);
+std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section section,
+                                             std::vector<JournalStaged>* staged = nullptr);
+// The sink a section's lines go to, by the section's treatment.
+std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section,
+                                             std::vector<JournalStaged>* staged = nullptr);
 
 }  // namespace tavik

@@ -18,6 +18,10 @@ bool AwardBattle(HostSession& session, std::int32_t sum, std::int32_t count);
 // less than 1, and sets three fields to 0. Same failure rules as AwardBattle.
 bool ApplyDeathPenalty(HostSession& session);
 
+// The same changes on a record in memory.
+void AwardBattleTo(PlayerRecord& record, std::int32_t sum, std::int32_t count);
+void ApplyDeathPenaltyTo(PlayerRecord& record);
+
 // The experience left after the penalty.
 std::int32_t ExperienceAfterPenalty(std::int32_t experience);
 

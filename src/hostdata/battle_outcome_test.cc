@@ -49,7 +49,8 @@ class BattleOutcomeTest : public ::testing::Test {
   testing::World world;
   testing::ScriptedConsole console;
   PosixFileSystem files;
-  HostSession session{console, files};
+  testing::FixedClock clock;
+  HostSession session{console, files, clock};
 };
 
 TEST_F(BattleOutcomeTest, AwardAddsExperienceAndKillsOnly) {

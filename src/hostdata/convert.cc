@@ -4,6 +4,7 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "hostdata/player_file.h"
+#include "hostdata/world_lock.h"
 
 namespace tavik {
 namespace {
@@ -46,6 +47,8 @@ bool WriteTenRecords(HostSession& session, const std::string& path, const Player
 
 ConvertResult RunConvert(HostSession& session) {
   Console& console = session.console;
+  const auto lock = EnterWorld(session, true);
+  if (!lock) return Refused(ConvertRefusal::kHalted);
   const std::string path = session.HostFile(kPlayerFileName);
   PlayerRecord own;
   {
@@ -82,6 +85,7 @@ void ShowConvertResult(Console& console, const ConvertResult& result) {
       WaitForKey(console);
       return;
     case Outcome::kRefused: {
+      if (result.refusal == ConvertRefusal::kHalted) return;
       const ErrorLines refusal(console);
       if (result.refusal == ConvertRefusal::kNotFound) {
         ShowTwoLines(console, "`@PLAYER.DAT not found!",

@@ -12,6 +12,7 @@ enum class ConvertRefusal {
   kNone,
   kNotFound,        // PLAYER.DAT cannot be opened, or holds no whole record
   kTooManyRecords,  // it holds two or more records (a converted one too)
+  kHalted,          // the world lock or an interrupted change stopped it; shown already
 };
 
 struct ConvertResult {

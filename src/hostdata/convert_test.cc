@@ -32,7 +32,8 @@ class ConvertTest : public ::testing::Test {
   testing::ScriptedConsole console;
   PosixFileSystem posix;
   FaultInjectingFileSystem files{posix};
-  HostSession session{console, files};
+  testing::FixedClock clock;
+  HostSession session{console, files, clock};
 };
 
 // The placeholder for player k as convert builds it on top of `base`.

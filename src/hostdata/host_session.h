@@ -1,5 +1,5 @@
 // The program-wide state that the host-data commands work on: the console
-// and file system, the settings, the game day, the peer slots and the one
+// and file system, the clock, the settings, the game day, the peer slots and the one
 // in-memory player record. Higher layers extend it with their own state.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "hostdata/host_files.h"
 #include "hostdata/peer_slots.h"
 #include "hostdata/player_record.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace tavik {
@@ -18,16 +19,24 @@ namespace tavik {
 inline constexpr std::string_view kNoHostDir = "NONE";
 
 struct HostSession {
-  HostSession(Console& console, FileSystem& files) : console(console), files(files) {}
+  HostSession(Console& console, FileSystem& files, Clock& clock)
+      : console(console), files(files), clock(clock) {}
+  virtual ~HostSession() = default;
 
   Console& console;
   FileSystem& files;
+  Clock& clock;  // the datafile header's time, and the lock's waits
 
   std::int16_t ownNumber = -1;  // negative: no player number set
   std::string hostDir{kNoHostDir};
   std::int16_t gameDay = 0;
   PeerSlots peerSlots{};
   PlayerRecord workingRecord{};
+
+  // Run under the world lock before a command that changes host files: the
+  // exchange layer finishes or undoes a change a cut-short run left behind.
+  // False when the command must not run; the screen has said why.
+  virtual bool RecoverInterrupted() { return true; }
 
   bool OwnNumberSet() const { return ownNumber >= 0; }
   // "NONE", in any letter case, means no host directory.

@@ -23,8 +23,14 @@ bool PlayerFile::Read(std::uint64_t n, PlayerRecord& record) {
 }
 
 bool PlayerFile::Write(std::uint64_t n, const PlayerRecord& record) {
-  const std::string_view bytes(reinterpret_cast<const char*>(record.bytes.data()), kRecordSize);
-  return file_->WriteAt(n * kRecordSize, bytes) && file_->Sync();
+  return WriteUnflushed(n, record) && Flush();
 }
+
+bool PlayerFile::WriteUnflushed(std::uint64_t n, const PlayerRecord& record) {
+  const std::string_view bytes(reinterpret_cast<const char*>(record.bytes.data()), kRecordSize);
+  return file_->WriteAt(n * kRecordSize, bytes);
+}
+
+bool PlayerFile::Flush() { return file_->Sync(); }
 
 }  // namespace tavik

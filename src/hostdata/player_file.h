@@ -31,6 +31,9 @@ class PlayerFile {
   bool Read(std::uint64_t n, PlayerRecord& record);
   // Writes record n in place and flushes it to disk.
   bool Write(std::uint64_t n, const PlayerRecord& record);
+  // Writes record n in place; Flush makes several such writes durable at once.
+  bool WriteUnflushed(std::uint64_t n, const PlayerRecord& record);
+  bool Flush();
 
  private:
   PlayerFile(std::unique_ptr<RandomAccessFile> file, std::uint64_t recordCount)

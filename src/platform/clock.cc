@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <ctime>
+#include <thread>
 
 namespace tavik {
 
@@ -12,5 +13,13 @@ LocalTime SystemClock::Now() {
 }
 
 std::int64_t SystemClock::EpochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::chrono::milliseconds SystemClock::Steady() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void SystemClock::Sleep(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 }  // namespace tavik

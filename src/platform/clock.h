@@ -1,6 +1,8 @@
-// The local date and time, behind an interface so tests can set them.
+// The local date and time, and a steady time for waits, behind an interface
+// so tests can set them and never sleep for real.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace tavik {
@@ -19,6 +21,9 @@ class Clock {
   virtual LocalTime Now() = 0;
   // The same moment in seconds since the epoch, as file times are kept.
   virtual std::int64_t EpochSeconds() = 0;
+  // Time since a fixed moment; never goes back, whatever the wall clock does.
+  virtual std::chrono::milliseconds Steady() = 0;
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 // The C library's local time, in the system's time zone.
@@ -26,6 +31,8 @@ class SystemClock final : public Clock {
  public:
   LocalTime Now() override;
   std::int64_t EpochSeconds() override;
+  std::chrono::milliseconds Steady() override;
+  void Sleep(std::chrono::milliseconds duration) override;
 };
 
 }  // namespace tavik

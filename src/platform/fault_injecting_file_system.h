@@ -44,6 +44,9 @@ class FaultInjectingFileSystem final : public FileSystem {
     return base_.ListDirectory(dir);
   }
   std::optional<FileStatus> Stat(const std::string& path) override { return base_.Stat(path); }
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return base_.SameFile(a, b);
+  }
 
  private:
   FileSystem& base_;

@@ -127,6 +127,9 @@ class FileSystem {
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
+  // Whether two paths name one existing file (through links, or two spellings
+  // of one directory). By default the paths are compared as written.
+  virtual bool SameFile(const std::string& a, const std::string& b);
 };
 
 // The directory part of a path: "." for a bare name.
@@ -135,6 +138,13 @@ inline std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The path without "./" steps and doubled slashes: "./a//b" is "a/b".
+std::string WithoutDotSteps(const std::string& path);
+
+inline bool FileSystem::SameFile(const std::string& a, const std::string& b) {
+  return WithoutDotSteps(a) == WithoutDotSteps(b);
 }
 
 }  // namespace tavik

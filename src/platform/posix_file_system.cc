@@ -312,4 +312,11 @@ std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
                     static_cast<std::int64_t>(st.st_mtime)};
 }
 
+bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace tavik

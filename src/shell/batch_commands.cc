@@ -153,7 +153,8 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
     const BatchRequest& request = parsed.request;
     if (!request.workDir.empty()) {
       if (const std::string error = ChangeWorkingDirectory(request.workDir); !error.empty()) {
-        return UsageError(console, "cannot change to directory '" + request.workDir + "': " + error);
+        return UsageError(console,
+                          "cannot change to directory '" + request.workDir + "': " + error);
       }
     }
     StartUp(session);

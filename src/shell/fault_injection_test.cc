@@ -66,6 +66,13 @@ class FaultInjectionTest : public testing::ShellFixture {
         files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
         EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
         EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
+        // A journal left behind is finished or undone by the next start.
+        if (testing::PathExists(world.Work("tavikj.dat"))) {
+          console = testing::ScriptedConsole("k");
+          Session next(console, files, clock);
+          StartUp(next);
+          EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << name << " at " << n;
+        }
         check(before, testing::Snapshot(world.Work("")), n);
         if (!injected) break;
         ++tried;

@@ -8,6 +8,7 @@
 #include "exchange/import_command.h"
 #include "exchange/marks.h"
 #include "hostdata/convert.h"
+#include "hostdata/world_lock.h"
 #include "shell/settings_commands.h"
 #include "textfile/file_exists.h"
 
@@ -19,6 +20,10 @@ void Quit(Session& session) {
   console.RestoreDefaultColours();
   console.LineEnd();
   if (session.HostDirSet() && !FileExists(session.files, session.WorkFile(kMarksFileName))) {
+    const auto lock = WorldLock::Take(session);
+    // A wait or a give-up on the screen leaves its colour behind.
+    if (!console.AtLineStart() || !lock) console.RestoreDefaultColours();
+    if (!lock) return;
     if (const Status saved = RenewMarks(session); !saved.Ok()) {
       ReportFailureOnOwnLine(console, saved);
       console.RestoreDefaultColours();

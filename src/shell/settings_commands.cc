@@ -3,6 +3,7 @@
 #include "console/colour_writer.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
+#include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -22,6 +23,8 @@ SettingResult Saved(Session& session, std::string value) {
 // The confirmation of a new value, or the refusal that names what was wrong.
 void ShowSettingResult(Console& console, const SettingResult& result, const std::string& done,
                        std::string_view refused) {
+  // A step that gave up waiting for the world lock has shown why.
+  if (result.halted) return;
   console.LineEnd();
   if (result.outcome == Outcome::kDone) {
     WriteColourLine(console, done);
@@ -38,6 +41,8 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
   if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') {
     return {Outcome::kRefused, std::string(answer), {}};
   }
+  const auto lock = EnterWorld(session, false);
+  if (!lock) return {Outcome::kRefused, {}, {}, true};
   session.ownNumber = static_cast<std::int16_t>(answer[0] - '0');
   return Saved(session, std::string(answer));
 }
@@ -45,6 +50,8 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
 SettingResult RunSetHostDir(Session& session, std::string_view entry) {
   // Directory names are case-sensitive here, so the entry keeps its case.
   if (entry.empty()) return {Outcome::kRefused, {}, {}};
+  const auto lock = EnterWorld(session, false);
+  if (!lock) return {Outcome::kRefused, {}, {}, true};
   std::string candidate(entry);
   if (candidate.back() != '/') candidate += '/';
   const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));

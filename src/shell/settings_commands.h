@@ -22,6 +22,9 @@ struct SettingResult {
   // A failed rewrite of TAVIK.DAT, already shown on its own line; the new
   // value holds for this run all the same.
   Status saved;
+  // Another Tavik kept the world lock: nothing changed, and the screen has
+  // said so.
+  bool halted = false;
 };
 
 // Sets OwnNumber from an answer of one digit 0..9 and saves the settings.

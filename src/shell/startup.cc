@@ -1,7 +1,9 @@
 #include "shell/startup.h"
 
 #include "console/text.h"
+#include "exchange/journal_recovery.h"
 #include "exchange/marks.h"
+#include "hostdata/world_lock.h"
 #include "shell/settings.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_reader.h"
@@ -26,6 +28,10 @@ void StartUp(Session& session) {
   LoadSettings(session);
   // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
   if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
+  // A change a cut-short run left behind is finished or undone first, unless
+  // another Tavik is at work: then the next command that changes files does
+  // it under the lock.
+  if (auto lock = WorldLock::TakeIfFree(session)) RecoverInterrupted(session);
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.

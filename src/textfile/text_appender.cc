@@ -1,7 +1,6 @@
 #include "textfile/text_appender.h"
 
 #include <algorithm>
-#include <array>
 
 #include "textfile/text_rules.h"
 
@@ -12,6 +11,18 @@ constexpr std::uint64_t kEndMarkWindow = 128;
 
 }  // namespace
 
+std::optional<AppendPoint> FindAppendPoint(RandomAccessFile& file) {
+  const auto size = file.Size();
+  if (!size) return std::nullopt;
+  const std::uint64_t windowStart = *size - std::min(*size, kEndMarkWindow);
+  std::string tail(static_cast<std::size_t>(*size - windowStart), '\0');
+  const auto read = file.ReadAt(windowStart, std::span<char>(tail.data(), tail.size()));
+  if (!read || *read != tail.size()) return std::nullopt;
+  const auto mark = tail.find(kEndOfFile);
+  if (mark == std::string::npos) return AppendPoint{*size, {}};
+  return AppendPoint{windowStart + mark, tail.substr(mark)};
+}
+
 std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::string& path) {
   std::unique_ptr<RandomAccessFile> file;
   if (files.Stat(path)) {
@@ -20,19 +31,11 @@ std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::s
     file = files.CreateForUpdate(path);
   }
   if (!file) return nullptr;
-  const auto size = file->Size();
-  if (!size) return nullptr;
-
-  const std::uint64_t windowStart = *size - std::min(*size, kEndMarkWindow);
-  std::array<char, kEndMarkWindow> tail{};
-  const std::size_t tailLength = static_cast<std::size_t>(*size - windowStart);
-  const auto read = file->ReadAt(windowStart, std::span<char>(tail.data(), tailLength));
-  if (!read || *read != tailLength) return nullptr;
-  const auto mark = std::find(tail.begin(), tail.begin() + tailLength, kEndOfFile);
-  const bool overEndMark = mark != tail.begin() + tailLength;
-  const std::uint64_t start =
-      overEndMark ? windowStart + static_cast<std::uint64_t>(mark - tail.begin()) : *size;
-  return std::unique_ptr<TextAppender>(new TextAppender(std::move(file), start, overEndMark));
+  const auto point = FindAppendPoint(*file);
+  if (!point) return nullptr;
+  const bool overEndMark = !point->tail.empty();
+  return std::unique_ptr<TextAppender>(
+      new TextAppender(std::move(file), point->start, overEndMark));
 }
 
 TextAppender::TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start,

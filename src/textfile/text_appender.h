@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@
 #include "textfile/text_writer.h"
 
 namespace tavik {
+
+// Where an append to a file begins, and the old bytes from there to the end
+// that it writes over (a Ctrl-Z and what follows it; empty at the end).
+struct AppendPoint {
+  std::uint64_t start = 0;
+  std::string tail;
+};
+std::optional<AppendPoint> FindAppendPoint(RandomAccessFile& file);
 
 class TextAppender final : private ByteSink {
  public:

@@ -3,7 +3,9 @@
 // files.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -68,6 +70,8 @@ std::vector<std::string> SampleStats(std::string_view name);
 std::vector<std::string> StatsLinesOf(const PlayerRecord& record);
 PlayerRecord RecordAt(const std::string& fileBytes, std::size_t n);
 
+// A clock whose date stands still and whose steady time moves only when
+// something sleeps on it, so a wait of 30 s takes no time in a test.
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(LocalTime time = {2026, 7, 3, 13, 7}) : time_(time) {}
@@ -76,12 +80,25 @@ class FixedClock final : public Clock {
   std::int64_t EpochSeconds() override { return kEpochSeconds; }
   static constexpr std::int64_t kEpochSeconds = 1'783'084'020;
   void Set(LocalTime time) { time_ = time; }
+  std::chrono::milliseconds Steady() override { return steady_; }
+  void Sleep(std::chrono::milliseconds duration) override {
+    steady_ += duration;
+    ++sleeps_;
+    if (onSleep_) onSleep_();
+  }
+  // Runs after every sleep: a test lets a lock go after a while.
+  void OnSleep(std::function<void()> action) { onSleep_ = std::move(action); }
+  int Sleeps() const { return sleeps_; }
 
  private:
   LocalTime time_;
+  std::chrono::milliseconds steady_{0};
+  int sleeps_ = 0;
+  std::function<void()> onSleep_;
 };
 
-// Every file below a directory with its content, for before-and-after checks.
+// Every file below a directory with its content, for before-and-after checks;
+// the lock files left out.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 }  // namespace tavik::testing

@@ -1,0 +1,291 @@
+#include "exchange/journal.h"
+
+#include <charconv>
+
+#include "console/text.h"
+#include "platform/sha256.h"
+
+namespace tavik {
+namespace {
+
+// Every line is a keyword and words; texts are written in hexadecimal so
+// that any byte, blank or line end in a name or a tail reads back exactly.
+constexpr std::string_view kMagic = "TAVIKJ 1";
+constexpr std::string_view kCheckWord = "check";
+constexpr std::string_view kCommitWord = "commit";
+constexpr std::string_view kNoText = "-";
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  if (bytes.empty()) return std::string(kNoText);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> Unhex(std::string_view hex) {
+  if (hex == kNoText) return std::string();
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> Number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string Line(std::initializer_list<std::string> words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return line + '\n';
+}
+
+std::optional<Section> SectionOfStart(std::string_view word) {
+  for (const SectionRow& row : kSectionTable) {
+    if (row.start == word) return row.section;
+  }
+  return std::nullopt;
+}
+
+std::string SectionWord(const std::optional<Section>& section) {
+  return section ? std::string(RowOf(*section).start) : std::string(kNoText);
+}
+
+std::string StagedLine(const JournalStaged& staged) {
+  return Line({"stage", Hex(staged.tempPath), Hex(staged.target),
+               staged.role == StagedRole::kRemerge ? "remerge" : "keep",
+               SectionWord(staged.section), Hex(staged.beforeDigest), Hex(staged.stagedDigest)});
+}
+
+std::string CheckLine(std::string_view word, std::string_view before) {
+  Sha256 digest;
+  digest.Update(before);
+  return Line({std::string(word), digest.HexDigest()});
+}
+
+// The words of one line, split at single blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  while (!line.empty()) {
+    const auto blank = line.find(' ');
+    words.push_back(line.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    line.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
+// Reads one entry line into the journal; false when it is not one.
+bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
+  if (w.empty()) return false;
+  const std::string_view key = w[0];
+  if (key == "name" && w.size() == 2) {
+    auto name = Unhex(w[1]);
+    if (!name) return false;
+    journal.name = *name;
+    return true;
+  }
+  if (key == "datafile" && w.size() == 5) {
+    auto path = Unhex(w[1]);
+    auto digest = Unhex(w[2]);
+    auto temp = Unhex(w[3]);
+    auto sender = Number(w[4]);
+    if (!path || !digest || !temp || !sender || *sender > 9) return false;
+    journal.sender = static_cast<std::int32_t>(*sender);
+    journal.datafile = *path;
+    journal.datafileDigest = *digest;
+    journal.datafileTemp = *temp;
+    return true;
+  }
+  if (key == "append" && w.size() == 5) {
+    auto path = Unhex(w[1]);
+    auto start = Number(w[3]);
+    auto tail = Unhex(w[4]);
+    if (!path || !start || !tail || (w[2] != "0" && w[2] != "1")) return false;
+    journal.appends.push_back({*path, w[2] == "1", *start, *tail});
+    return true;
+  }
+  if (key == "mail" && w.size() == 3) {
+    auto path = Unhex(w[1]);
+    auto size = Number(w[2]);
+    if (!path || !size) return false;
+    journal.mail.push_back({*path, *size});
+    return true;
+  }
+  if (key == "stage" && w.size() == 7) {
+    auto temp = Unhex(w[1]);
+    auto target = Unhex(w[2]);
+    auto before = Unhex(w[5]);
+    auto staged = Unhex(w[6]);
+    if (!temp || !target || !before || !staged || (w[3] != "keep" && w[3] != "remerge")) {
+      return false;
+    }
+    std::optional<Section> section;
+    if (w[4] != kNoText) {
+      section = SectionOfStart(w[4]);
+      if (!section) return false;
+    }
+    journal.staged.push_back({*temp, *target,
+                              w[3] == "remerge" ? StagedRole::kRemerge : StagedRole::kKeepIfChanged,
+                              section, *before, *staged});
+    return true;
+  }
+  if (key == "record" && w.size() == 5) {
+    auto path = Unhex(w[1]);
+    auto index = Number(w[2]);
+    auto before = Unhex(w[3]);
+    auto after = Unhex(w[4]);
+    if (!path || !index || !before || !after) return false;
+    journal.records.push_back({*path, *index, *before, *after});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string EncodeJournalStart(const Journal& journal) {
+  std::string out =
+      Line({std::string(kMagic), journal.kind == JournalKind::kImport ? "import" : "export"});
+  out += Line({"name", Hex(journal.name)});
+  out += Line({"datafile", Hex(journal.datafile), Hex(journal.datafileDigest),
+               Hex(journal.datafileTemp), std::to_string(journal.sender < 0 ? 0 : journal.sender)});
+  for (const JournalAppend& append : journal.appends) {
+    out += Line({"append", Hex(append.path), append.created ? "1" : "0",
+                 std::to_string(append.start), Hex(append.tail)});
+  }
+  for (const JournalMail& mail : journal.mail) {
+    out += Line({"mail", Hex(mail.path), std::to_string(mail.size)});
+  }
+  // An export stages everything before it starts; an import with its commit.
+  if (journal.kind == JournalKind::kExport) {
+    for (const JournalStaged& staged : journal.staged) out += StagedLine(staged);
+  }
+  return out + CheckLine(kCheckWord, out);
+}
+
+std::string EncodeJournalCommit(const Journal& journal) {
+  std::string out = EncodeJournalStart(journal);
+  if (journal.kind == JournalKind::kImport) {
+    for (const JournalStaged& staged : journal.staged) out += StagedLine(staged);
+  }
+  for (const JournalRecord& record : journal.records) {
+    out += Line({"record", Hex(record.path), std::to_string(record.index), Hex(record.before),
+                 Hex(record.after)});
+  }
+  return out + CheckLine(kCommitWord, out);
+}
+
+JournalRead DecodeJournal(std::string_view bytes) {
+  JournalRead read;
+  read.state = JournalState::kDamaged;
+  Journal& journal = read.journal;
+  std::size_t position = 0;
+  bool checked = false;
+  bool first = true;
+  while (position < bytes.size()) {
+    const auto end = bytes.find('\n', position);
+    // A line without its line end was being written when the run stopped:
+    // only a commit can be cut so, since the first part is put in place
+    // whole.
+    if (end == std::string_view::npos) break;
+    const std::string_view line = bytes.substr(position, end - position);
+    const std::vector<std::string_view> words = Words(line);
+    if (first) {
+      if (line.substr(0, kMagic.size()) != kMagic || words.size() != 3 ||
+          (words[2] != "import" && words[2] != "export")) {
+        return read;
+      }
+      journal.kind = words[2] == "import" ? JournalKind::kImport : JournalKind::kExport;
+      first = false;
+    } else if (!words.empty() && (words[0] == kCheckWord || words[0] == kCommitWord)) {
+      const bool commit = words[0] == kCommitWord;
+      if (commit != checked ||
+          CheckLine(words[0], bytes.substr(0, position)) != std::string(line) + '\n') {
+        return read;
+      }
+      if (commit) {
+        journal.committed = true;
+        if (end + 1 != bytes.size()) return read;
+      }
+      checked = true;
+    } else if (!ReadEntry(words, journal)) {
+      return read;
+    }
+    position = end + 1;
+  }
+  if (!checked) return read;
+  if (!journal.committed && journal.kind == JournalKind::kImport) {
+    // What an unfinished commit named is not to be trusted.
+    journal.records.clear();
+    journal.staged.clear();
+  }
+  read.state = JournalState::kFound;
+  return read;
+}
+
+bool WriteJournalStart(FileSystem& files, const std::string& path, const Journal& journal) {
+  auto file = files.BeginReplace(path);
+  return file && file->Append(EncodeJournalStart(journal)) && file->Commit();
+}
+
+bool WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal) {
+  auto file = files.OpenForUpdate(path);
+  if (!file) return false;
+  const std::string start = EncodeJournalStart(journal);
+  const std::string whole = EncodeJournalCommit(journal);
+  const auto size = file->Size();
+  if (!size || *size != start.size()) return false;
+  return file->WriteAt(start.size(), std::string_view(whole).substr(start.size())) && file->Sync();
+}
+
+JournalRead ReadJournal(FileSystem& files, const std::string& path) {
+  auto file = files.OpenForReading(path);
+  if (!file) {
+    // A journal that is there but will not open is kept as damaged.
+    return {files.Stat(path) ? JournalState::kDamaged : JournalState::kNone, {}};
+  }
+  std::string bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    const auto n = file->Read(buffer);
+    if (!n) return {JournalState::kDamaged, {}};
+    if (*n == 0) break;
+    bytes.append(buffer, *n);
+  }
+  return DecodeJournal(bytes);
+}
+
+std::string DigestOfFile(FileSystem& files, const std::string& path) {
+  auto file = files.OpenForReading(path);
+  if (!file) return {};
+  Sha256 digest;
+  char buffer[64 * 1024];
+  for (;;) {
+    const auto n = file->Read(buffer);
+    if (!n) return {};
+    if (*n == 0) break;
+    digest.Update({buffer, *n});
+  }
+  return digest.HexDigest();
+}
+
+}  // namespace tavik

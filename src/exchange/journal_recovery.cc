@@ -1,0 +1,75 @@
+#include "exchange/journal_recovery.h"
+
+#include "console/colour_writer.h"
+#include "console/keys.h"
+#include "console/screen_rhythm.h"
+#include "console/text.h"
+#include "exchange/journal_steps.h"
+
+namespace tavik {
+namespace {
+
+// Ends the progress line and waits for a key: "Done", or "Error" and what
+// stopped the step. True when it was done.
+bool ShowEnd(Console& console, const JournalSteps& steps, std::string_view what) {
+  if (!steps.Stopped()) {
+    WriteColourLine(console, "Done");
+    WaitForKey(console);
+    return true;
+  }
+  if (!steps.Changed().empty()) {
+    FailProgress(console,
+                 "`@Could not " + std::string(what) + ": " + steps.Changed() + " changed!");
+  } else {
+    ShowFailure(console, steps.Failure());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ExchangeSession::RecoverInterrupted() { return tavik::RecoverInterrupted(*this); }
+
+bool RecoverInterrupted(ExchangeSession& session) {
+  Console& console = session.console;
+  const JournalRead read = ReadJournal(session.files, JournalPath(session));
+  if (read.state == JournalState::kDamaged) {
+    WriteColourLine(console, "`@The journal TAVIKJ.DAT is damaged!");
+    WaitForKey(console);
+    return false;
+  }
+  bool done = true;
+  if (read.state == JournalState::kFound) {
+    const Journal& journal = read.journal;
+    const SignalHold hold(console);
+    JournalSteps steps(session, journal);
+    const std::string name = UpperText(journal.name);
+    if (journal.kind == JournalKind::kImport && journal.committed) {
+      WriteColour(console, "`0Finishing an interrupted import of " + name + "...");
+      steps.PutStagedInPlace();
+      if (steps.Failure().Ok()) steps.WriteRecords();
+      steps.Conclude(true);
+      done = ShowEnd(console, steps, "finish the interrupted import");
+    } else if (journal.kind == JournalKind::kImport) {
+      WriteColour(console, "`0Undoing an interrupted import of " + name + "...");
+      steps.Undo({});
+      done = ShowEnd(console, steps, "undo the interrupted import");
+    } else if (session.files.Stat(journal.datafileTemp)) {
+      // The new datafile never took its name: nothing has changed.
+      steps.Undo({});
+      done = !steps.Stopped();
+    } else {
+      WriteColour(console, "`0Finishing an interrupted export...");
+      steps.PutStagedInPlace();
+      if (steps.Failure().Ok()) steps.DeleteCopiedMail();
+      steps.Conclude(false);
+      done = ShowEnd(console, steps, "finish the interrupted export");
+    }
+  }
+  // What a journal still names is kept for the next recovery.
+  const JournalRead left = ReadJournal(session.files, JournalPath(session));
+  SweepLeftovers(session, left.state == JournalState::kFound ? &left.journal : nullptr);
+  return done;
+}
+
+}  // namespace tavik

@@ -1,0 +1,112 @@
+#include "exchange/journal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/posix_file_system.h"
+#include "world.h"
+
+namespace tavik {
+namespace {
+
+Journal SampleImport() {
+  Journal journal;
+  journal.kind = JournalKind::kImport;
+  journal.name = "tkdata.1 with blanks";
+  journal.datafile = "tkdata.1 with blanks";
+  journal.datafileDigest = std::string(64, 'a');
+  journal.sender = 7;
+  journal.appends = {{"host/mail2.dat", true, 0, ""},
+                     {"host/LOGNOW.TXT", false, 40, std::string("\x1a\r\n\0 old", 8)}};
+  journal.staged = {{"host/.tavik-abc123", "host/BAR.TXT", StagedRole::kRemerge, Section::kBar,
+                     std::string(64, 'b'), std::string(64, 'c')},
+                    {".tavik-xyz789", "tavikl.dat", StagedRole::kKeepIfChanged, std::nullopt, "",
+                     std::string(64, 'd')}};
+  journal.records = {{"host/player.dat", 3, std::string(236, '\0'), std::string(236, '\xff')}};
+  return journal;
+}
+
+Journal SampleExport() {
+  Journal journal;
+  journal.kind = JournalKind::kExport;
+  journal.datafile = "tkdata.out";
+  journal.datafileTemp = ".tavik-q1w2e3";
+  journal.datafileDigest = std::string(64, 'e');
+  journal.sender = 0;
+  journal.mail = {{"host/mail1.dat", 120}, {"host/MAIL7.DAT", 0}};
+  journal.staged = {{".tavik-r4t5y6", "tavikl.dat", StagedRole::kKeepIfChanged, std::nullopt,
+                     std::string(64, 'f'), std::string(64, '0')}};
+  return journal;
+}
+
+TEST(JournalTest, ReadsBackWhatWasWritten) {
+  Journal committed = SampleImport();
+  committed.committed = true;
+  const JournalRead import = DecodeJournal(EncodeJournalCommit(committed));
+  EXPECT_EQ(import.state, JournalState::kFound);
+  EXPECT_EQ(import.journal, committed);
+
+  const Journal exportJournal = SampleExport();
+  const JournalRead exported = DecodeJournal(EncodeJournalStart(exportJournal));
+  EXPECT_EQ(exported.state, JournalState::kFound);
+  EXPECT_EQ(exported.journal, exportJournal);
+}
+
+TEST(JournalTest, CommitCutOffAnywhereIsNotCommitted) {
+  const Journal journal = SampleImport();
+  const std::string start = EncodeJournalStart(journal);
+  const std::string whole = EncodeJournalCommit(journal);
+  Journal expected = journal;
+  expected.staged.clear();
+  expected.records.clear();
+  for (std::size_t size = start.size(); size < whole.size(); ++size) {
+    const JournalRead read = DecodeJournal(std::string_view(whole).substr(0, size));
+    ASSERT_EQ(read.state, JournalState::kFound) << size;
+    EXPECT_EQ(read.journal, expected) << size;
+  }
+}
+
+TEST(JournalTest, AnyChangedByteOrCutFirstPartIsDamaged) {
+  Journal committed = SampleImport();
+  const std::string start = EncodeJournalStart(committed);
+  const std::string whole = EncodeJournalCommit(committed);
+  // All but the last line end: without it, the commit line reads as one
+  // that was being written when the run stopped.
+  for (std::size_t at = 0; at + 1 < whole.size(); ++at) {
+    std::string changed = whole;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_EQ(DecodeJournal(changed).state, JournalState::kDamaged) << "byte " << at;
+  }
+  for (std::size_t size = 0; size < start.size(); ++size) {
+    EXPECT_EQ(DecodeJournal(std::string_view(start).substr(0, size)).state, JournalState::kDamaged)
+        << size;
+  }
+  EXPECT_EQ(DecodeJournal(whole + "x\n").state, JournalState::kDamaged);
+}
+
+TEST(JournalTest, WrittenInTwoStepsOnDisk) {
+  testing::World world;
+  PosixFileSystem files;
+  const std::string path = world.Work("tavikj.dat");
+  EXPECT_EQ(ReadJournal(files, path).state, JournalState::kNone);
+  Journal journal = SampleImport();
+  ASSERT_TRUE(WriteJournalStart(files, path, journal));
+  EXPECT_FALSE(ReadJournal(files, path).journal.committed);
+  ASSERT_TRUE(WriteJournalCommit(files, path, journal));
+  journal.committed = true;
+  const JournalRead read = ReadJournal(files, path);
+  EXPECT_EQ(read.state, JournalState::kFound);
+  EXPECT_EQ(read.journal, journal);
+  EXPECT_EQ(world.ReadWork("tavikj.dat"), EncodeJournalCommit(journal));
+}
+
+TEST(JournalTest, DigestOfFile) {
+  testing::World world;
+  PosixFileSystem files;
+  world.WriteWork("f", "abc");
+  EXPECT_EQ(DigestOfFile(files, world.Work("f")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(DigestOfFile(files, world.Work("missing")), "");
+}
+
+}  // namespace
+}  // namespace tavik

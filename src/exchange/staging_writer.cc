@@ -1,0 +1,29 @@
+#include "exchange/staging_writer.h"
+
+namespace tavik {
+
+std::unique_ptr<StagingWriter> StagingWriter::Begin(FileSystem& files, const std::string& path) {
+  std::string before = DigestOfFile(files, path);
+  auto file = files.BeginReplace(path);
+  if (!file) return nullptr;
+  return std::unique_ptr<StagingWriter>(
+      new StagingWriter(files, std::move(file), std::move(before)));
+}
+
+StagingWriter::StagingWriter(FileSystem& files, std::unique_ptr<ReplacementFile> file,
+                             std::string before)
+    : files_(files), file_(std::move(file)), before_(std::move(before)) {}
+
+bool StagingWriter::Append(std::string_view data) {
+  digest_.Update(data);
+  return file_->Append(data);
+}
+
+std::optional<JournalStaged> StagingWriter::Stage(StagedRole role, std::optional<Section> section) {
+  auto staged = file_->Stage();
+  if (!staged) return std::nullopt;
+  return JournalStaged{staged->tempPath, staged->target, role,
+                       section,          before_,        digest_.HexDigest()};
+}
+
+}  // namespace tavik

@@ -1,0 +1,37 @@
+// A file's new content written beside it: either put in place at once, as
+// the atomic replace does, or staged for a journal to rename once the whole
+// change it belongs to is on disk.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exchange/journal.h"
+#include "platform/file_system.h"
+#include "platform/sha256.h"
+
+namespace tavik {
+
+// A file's new content, written as the atomic replace does it, then either
+// put in place or staged with a journal entry. The digest of what was
+// written is kept for the entry.
+class StagingWriter final : public ByteSink {
+ public:
+  // nullptr when the replacement cannot be begun (a read-only target).
+  static std::unique_ptr<StagingWriter> Begin(FileSystem& files, const std::string& path);
+  bool Append(std::string_view data) override;
+  // Puts the content in place.
+  bool Commit() { return file_->Commit(); }
+  // Stages it and returns its entry, with the target's digest before.
+  std::optional<JournalStaged> Stage(StagedRole role, std::optional<Section> section);
+
+ private:
+  StagingWriter(FileSystem& files, std::unique_ptr<ReplacementFile> file, std::string before);
+  FileSystem& files_;
+  std::unique_ptr<ReplacementFile> file_;
+  std::string before_;
+  Sha256 digest_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,66 @@
+#include "hostdata/world_lock.h"
+
+#include "console/colour_writer.h"
+#include "console/screen_rhythm.h"
+
+namespace tavik {
+namespace {
+
+// The lock files in the order they are taken; one file once, where the game
+// directory is the working directory.
+std::vector<std::string> LockFiles(HostSession& session) {
+  std::vector<std::string> paths{session.WorkFile(kLockFileName)};
+  if (session.HostDirSet()) {
+    const std::string game = session.HostFile(kLockFileName);
+    if (!session.files.SameFile(DirectoryOf(paths.front()), DirectoryOf(game))) {
+      paths.push_back(game);
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+std::optional<WorldLock> WorldLock::Take(HostSession& session) { return Acquire(session, true); }
+
+std::optional<WorldLock> WorldLock::TakeIfFree(HostSession& session) {
+  return Acquire(session, false);
+}
+
+std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
+  WorldLock world;
+  bool waited = false;
+  const auto start = session.clock.Steady();
+  for (const std::string& path : LockFiles(session)) {
+    for (;;) {
+      LockAttempt attempt = session.files.TryLock(path);
+      if (attempt.result == LockResult::kTaken) {
+        world.held_.push_back(std::move(attempt.lock));
+        break;
+      }
+      // Where locks cannot be had at all, the command runs as it always has.
+      if (attempt.result == LockResult::kUnavailable) break;
+      if (!wait) return std::nullopt;
+      if (!waited) {
+        WriteColour(session.console, "`0Waiting for another Tavik...");
+        waited = true;
+      }
+      if (session.clock.Steady() - start >= kLockPatience) {
+        world.Release();
+        FailProgress(session.console, "`@Another Tavik is still working here!");
+        return std::nullopt;
+      }
+      session.clock.Sleep(kLockRetryInterval);
+    }
+  }
+  if (waited) WriteColourLine(session.console, "Done");
+  return world;
+}
+
+std::optional<WorldLock> EnterWorld(HostSession& session, bool recover) {
+  auto lock = WorldLock::Take(session);
+  if (lock && recover && !session.RecoverInterrupted()) return std::nullopt;
+  return lock;
+}
+
+}  // namespace tavik

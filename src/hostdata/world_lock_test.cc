@@ -1,0 +1,116 @@
+#include "hostdata/world_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/posix_file_system.h"
+#include "scripted_console.h"
+#include "world.h"
+
+namespace tavik {
+namespace {
+
+// Another Tavik is played by locks this test takes itself: flock keeps two
+// opens of one file apart even within one process.
+class WorldLockTest : public ::testing::Test {
+ protected:
+  WorldLockTest() { session.hostDir = world.hostDir(); }
+
+  std::string WorkLock() const { return world.Work("tavik.lck"); }
+  std::string GameLock() const { return world.Host("tavik.lck"); }
+  bool Free(const std::string& path) { return files.TryLock(path).result == LockResult::kTaken; }
+
+  testing::World world;
+  testing::ScriptedConsole console;
+  PosixFileSystem files;
+  testing::FixedClock clock;
+  HostSession session{console, files, clock};
+};
+
+TEST_F(WorldLockTest, UncontendedTakesBothLockFilesAndShowsNothing) {
+  {
+    auto lock = WorldLock::Take(session);
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(Free(WorkLock()));
+    EXPECT_FALSE(Free(GameLock()));
+  }
+  EXPECT_EQ(console.Transcript(), "");
+  EXPECT_EQ(clock.Sleeps(), 0);
+  // Let go, and never deleted.
+  EXPECT_TRUE(Free(WorkLock()));
+  EXPECT_TRUE(Free(GameLock()));
+  EXPECT_TRUE(std::filesystem::exists(WorkLock()));
+}
+
+TEST_F(WorldLockTest, WaitsForEachBusyLockInOrderThenSaysDone) {
+  for (const bool gameBusy : {false, true}) {
+    SCOPED_TRACE(gameBusy ? "game directory busy" : "working directory busy");
+    console = testing::ScriptedConsole();
+    clock = testing::FixedClock();
+    auto other = files.TryLock(gameBusy ? GameLock() : WorkLock());
+    ASSERT_EQ(other.result, LockResult::kTaken);
+    clock.OnSleep([&] {
+      if (clock.Sleeps() == 50) other.lock.reset();
+    });
+    auto lock = WorldLock::Take(session);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(console.Screen(), "Waiting for another Tavik...Done\n");
+    EXPECT_EQ(console.Runs().front(),
+              (testing::ColouredRun{"Waiting for another Tavik...Done", 10, 0}));
+    EXPECT_EQ(clock.Sleeps(), 50);
+    EXPECT_FALSE(Free(WorkLock()));
+    EXPECT_FALSE(Free(GameLock()));
+  }
+}
+
+TEST_F(WorldLockTest, GivesUpAfterThirtySecondsHoldingNothing) {
+  auto other = files.TryLock(GameLock());
+  ASSERT_EQ(other.result, LockResult::kTaken);
+  console.AddKeys("x");
+  EXPECT_FALSE(WorldLock::Take(session));
+  EXPECT_EQ(console.Screen(),
+            "Waiting for another Tavik...Error\n\nAnother Tavik is still working here!\n");
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(clock.Steady(), kLockPatience);
+  EXPECT_TRUE(Free(WorkLock())) << "the working directory's lock is let go again";
+}
+
+TEST_F(WorldLockTest, TakeIfFreeNeverWaits) {
+  auto other = files.TryLock(WorkLock());
+  EXPECT_FALSE(WorldLock::TakeIfFree(session));
+  other.lock.reset();
+  EXPECT_TRUE(WorldLock::TakeIfFree(session));
+  EXPECT_EQ(console.Transcript(), "");
+  EXPECT_EQ(clock.Sleeps(), 0);
+}
+
+TEST_F(WorldLockTest, LockFileThatCannotBeLockedLetsTheCommandRun) {
+  // A link is never opened as a lock file, as a read-only directory or a
+  // file system without locks refuses it too.
+  std::filesystem::create_symlink("elsewhere", GameLock());
+  auto lock = WorldLock::Take(session);
+  EXPECT_TRUE(lock);
+  EXPECT_EQ(console.Transcript(), "");
+  EXPECT_FALSE(Free(WorkLock()));
+}
+
+TEST_F(WorldLockTest, GameDirectoryThatIsTheWorkingDirectoryIsLockedOnce) {
+  for (const std::string& dir : {std::string(), std::string("./"), world.Work("")}) {
+    SCOPED_TRACE(dir);
+    session.hostDir = dir;
+    auto lock = WorldLock::Take(session);
+    EXPECT_TRUE(lock);
+    EXPECT_EQ(clock.Sleeps(), 0);
+  }
+}
+
+TEST_F(WorldLockTest, WithoutGameDirectoryOnlyTheWorkingDirectoryIsLocked) {
+  session.hostDir = "NONE";
+  auto lock = WorldLock::Take(session);
+  ASSERT_TRUE(lock);
+  EXPECT_FALSE(std::filesystem::exists(GameLock()));
+}
+
+}  // namespace
+}  // namespace tavik
