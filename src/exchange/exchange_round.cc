@@ -61,12 +61,13 @@ std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& p
   return handler.stats;
 }
 
-// A copy of a shared datafile that the import may delete, under a temporary
-// name in the working directory; empty when it cannot be made.
+// A copy of a shared datafile that the import may delete, in the working
+// directory; empty when it cannot be made.
 std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
   auto in = session.files.OpenForReading(source);
   if (!in) return {};
-  auto out = session.files.BeginReplace(session.WorkFile(kDatafileName));
+  const std::string copy = session.WorkFile(kPrivateCopyFileName);
+  auto out = session.files.BeginReplace(copy);
   if (!out) return {};
   char buffer[64 * 1024];
   for (;;) {
@@ -75,8 +76,7 @@ std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
     if (*n == 0) break;
     if (!out->Append(std::string_view(buffer, *n))) return {};
   }
-  const auto staged = out->Stage();
-  return staged ? staged->tempPath : std::string();
+  return out->Commit() ? copy : std::string();
 }
 
 class Round {
