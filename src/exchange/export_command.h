@@ -4,27 +4,52 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "console/outcome.h"
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
+#include "hostdata/host_files.h"
 #include "platform/status.h"
 
 namespace tavik {
 
+// Where an export puts its datafile and what it puts in place with it. E
+// uses the defaults: TKDATA.OUT in the working directory.
+struct ExportOptions {
+  // The directory the datafile goes into; "" is the working directory.
+  std::string dir;
+  // Its final name there. It is written beside it under a temporary name,
+  // flushed, and renamed to this name: that rename is the export's commit.
+  std::string name{kDatafileName};
+  // Called once the datafile is written and flushed and the marks staged,
+  // before the journal is written: stages further files into `staged`
+  // (flushed under their temporary names, as StagingWriter::Stage does), to
+  // be renamed over their targets after the commit, as the marks are. A
+  // failure stops the export with nothing changed.
+  std::function<Status(std::vector<JournalStaged>& staged)> stageExtra;
+};
+
+// The datafile's path for `options`, found whatever its letter case on disk.
+std::string ExportPath(ExchangeSession& session, const ExportOptions& options);
+
 struct ExportedDatafile {
-  // Set when TKDATA.OUT could not be written whole: then nothing was
-  // deleted and no mark taken.
+  // Set when the datafile could not be written whole and put in place: then
+  // nothing was deleted and no mark taken.
   Status failure;
   // Failures the export went on after, in the order they happened: a mail
   // file that could not be deleted, the marks that could not be saved.
   std::vector<Status> survived;
 };
 
-// Writes TKDATA.OUT from the own record in the working record, deletes the
-// mail files it carries once the datafile is safely on disk, and renews the
-// marks. Shows nothing.
-ExportedDatafile ExportDatafile(ExchangeSession& session);
+// Writes the datafile from the own record in the working record, under the
+// journal: the datafile and the new marks are staged, the journal names them
+// and the mail files carried, and the datafile's rename commits the export;
+// then the marks are put in place and the mail files deleted (each only while
+// it has the size it was copied at). A run cut short anywhere is finished or
+// undone by the next start. Shows nothing.
+ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options = {});
 
 enum class ExportRefusal {
   kNone,
@@ -39,7 +64,7 @@ struct ExportResult {
   ExportRefusal refusal = ExportRefusal::kNone;  // when kRefused
 };
 
-// Asked only when TKDATA.OUT exists, before anything else is read: true to
+// Asked only when the datafile exists, before anything else is read: true to
 // write over it. The menu asks the user; a caller without one answers itself.
 using OverwriteQuestion = std::function<bool()>;
 
@@ -47,7 +72,8 @@ using OverwriteQuestion = std::function<bool()>;
 // progress line up to its end, and the export itself. A failure the export
 // survives is shown on its own line as it happens; the progress line's end
 // ("Done" or "Error") and the result are left to the caller.
-ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite);
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
+                       const ExportOptions& options = {});
 
 // The menu's E: RunExport with the question asked on the screen, then the
 // result and a key wait.
