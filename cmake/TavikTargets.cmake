@@ -2,7 +2,13 @@
 # warnings and layout: one static library per source folder, unit tests
 # beside the code they test.
 
-set(TAVIK_WARNINGS -Wall -Wextra -Werror -Wconversion -Wno-sign-conversion)
+# Warnings are errors only where a developer asks for it
+# (CMAKE_COMPILE_WARNING_AS_ERROR, on in the developers' presets): a user's
+# or a packager's compiler may warn where ours does not, and must still build.
+set(TAVIK_WARNINGS -Wall -Wextra -Wconversion -Wno-sign-conversion)
+
+# Headers that configure_file makes, such as version.h.
+set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 
 # Headers that configure_file makes, such as version.h.
 set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)

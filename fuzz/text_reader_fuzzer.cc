@@ -1,41 +1,25 @@
 // Reads arbitrary bytes as a text file, in pieces of arbitrary sizes, and
 // checks the reader's promises: no line longer than its limit, no CR or
-// Ctrl-Z inside a line, and an end that is always reached.
-#include <algorithm>
+// Ctrl-Z inside a line, and an end that is always reached. The file is held
+// by the in-memory file system, which hands it out in those pieces.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "memory_file_system.h"
 #include "textfile/last_lines.h"
 #include "textfile/text_reader.h"
-
-namespace {
-
-// A file that hands out its bytes in pieces whose sizes come from the input.
-class PieceFile final : public tavik::SequentialFile {
- public:
-  PieceFile(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::optional<std::size_t> Read(std::span<char> buffer) override {
-    const std::size_t n = std::min({buffer.size(), bytes_.size(), piece_});
-    std::copy_n(bytes_.begin(), n, buffer.begin());
-    bytes_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t limit = data[0];
   const std::size_t piece = std::size_t{data[1]} + 1;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  tavik::TextReader reader(std::make_unique<PieceFile>(bytes, piece));
+  tavik::testing::MemoryFileSystem files;
+  files.WriteFile("text", bytes);
+  files.SetReadPiece(piece);
+  tavik::TextReader reader(files.OpenForReading("text"));
   std::string line;
   std::string previous;
   std::size_t lines = 0;
@@ -49,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (++lines > bytes.size()) __builtin_trap();  // every line consumes a byte
   }
   // Reading in runs of clean lines gives the same lines.
-  tavik::TextReader byRuns(std::make_unique<PieceFile>(bytes, piece));
+  tavik::TextReader byRuns(files.OpenForReading("text"));
   std::size_t counted = 0;
   std::string runLine;
   std::string runPrevious;
@@ -70,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   // The last-two-lines scan agrees with reading every line.
-  PieceFile again(bytes, piece);
-  const tavik::LastTwoLines tail = tavik::ReadLastTwoLines(again, limit);
+  const tavik::LastTwoLines tail = tavik::ReadLastTwoLines(*files.OpenForReading("text"), limit);
   if (tail.last != line || tail.secondLast != previous) __builtin_trap();
   reader.ReadLine(line, limit);
   if (!line.empty()) __builtin_trap();  // past the end, lines are empty

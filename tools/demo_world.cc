@@ -4,13 +4,19 @@
 // working directory whose TAVIK.DAT names the player number and the host
 // directory.
 //
-//   tavik-demo-world DIR
+//   tavik-demo-world DIR           makes the world
+//   tavik-demo-world DIR brenna    plays a day of the game in Brenna's host
+//                                  directory: a new entry on each bar, two
+//                                  new garden lines and a new rumour in the
+//                                  dirt, so that her next export sends them
 //
 // DIR/aldric is player 0, DIR/brenna is player 1; each has a host/ inside.
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,23 @@ std::string CharacterRecord(const Participant& p) {
   return std::string(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
 }
 
+Lines ReadLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  Lines lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A board entry as the game writes it: who speaks, then what was said.
+Lines BoardEntry(const std::string& who, const std::string& verb, const std::string& place,
+                 const std::string& saying) {
+  return {"`2" + who + " " + verb + " at the " + place + ":", "`7  " + saying};
+}
+
 Lines Board(const std::string& place, const std::string& who) {
   static const std::array<const char*, 9> kSayings = {
       "the ale is thin tonight",     "who left a goblin by the door?", "the bard owes me a song",
@@ -69,10 +92,18 @@ Lines Board(const std::string& place, const std::string& who) {
       "my sword needs a sharpening", "the forest is quiet, too quiet", "see you at dawn"};
   Lines lines;
   for (std::size_t i = 0; i < kSayings.size(); ++i) {
-    lines.push_back("`2" + who + (i % 2 ? " whispers" : " says") + " at the " + place + ":");
-    lines.push_back("`7  " + std::string(kSayings[i]));
+    const Lines entry = BoardEntry(who, i % 2 ? "whispers" : "says", place, kSayings[i]);
+    lines.insert(lines.end(), entry.begin(), entry.end());
   }
   return lines;
+}
+
+// A new entry at the foot of an 18-line board; the oldest entry goes.
+void AddBoardEntry(const fs::path& path, const Lines& entry) {
+  Lines lines = ReadLines(path);
+  lines.insert(lines.end(), entry.begin(), entry.end());
+  lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(18));
+  WriteLines(path, lines);
 }
 
 void MakeParticipant(const fs::path& top, const Participant& p) {
@@ -106,22 +137,52 @@ void MakeParticipant(const fs::path& top, const Participant& p) {
   WriteLines(work / "TAVIK.DAT", {std::to_string(p.number), fs::absolute(host).string() + "/"});
 }
 
+// What a day of play leaves in the game's files that the boards' marks have
+// not seen yet.
+void PlayADay(const fs::path& top, const Participant& p) {
+  const fs::path host = top / p.dir / "host";
+  AddBoardEntry(host / "BAR.TXT", BoardEntry(p.name, "raises a cup", "bar",
+                                             "to " + p.other + ", wherever the road leads!"));
+  AddBoardEntry(host / "DARKBAR.TXT",
+                BoardEntry(p.name, "mutters", "dark bar", "someone took my herbs"));
+  Lines garden = ReadLines(host / "GARDEN.TXT");
+  garden.push_back("`2" + p.name + " planted a row of sage.");
+  garden.push_back("`2" + p.name + " watered the lily.");
+  WriteLines(host / "GARDEN.TXT", garden);
+  WriteLines(
+      host / "DIRT.TXT",
+      {"`4Heard at the well:", "`7" + p.other + " talks to his sword when he thinks no one hears.",
+       "`8(told by " + p.name + " on day 12)"});
+}
+
+const std::array<Participant, 2> kParticipants = {{
+    {"aldric", 0, "Aldric", "a wandering swordsman", "long sword", "chain mail", 1000, "Brenna", 1},
+    {"brenna", 1, "Brenna", "a healer of the hills", "quarterstaff", "leather", 800, "Aldric", 0},
+}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s DIR [PARTICIPANT]\n", argv[0]);
     return 2;
   }
   try {
     const fs::path top = argv[1];
-    MakeParticipant(top, {"aldric", 0, "Aldric", "a wandering swordsman", "long sword",
-                          "chain mail", 1000, "Brenna", 1});
-    MakeParticipant(top, {"brenna", 1, "Brenna", "a healer of the hills", "quarterstaff", "leather",
-                          800, "Aldric", 0});
+    if (argc == 2) {
+      for (const Participant& p : kParticipants) MakeParticipant(top, p);
+      return 0;
+    }
+    for (const Participant& p : kParticipants) {
+      if (p.dir == argv[2]) {
+        PlayADay(top, p);
+        return 0;
+      }
+    }
+    std::fprintf(stderr, "tavik-demo-world: no participant %s\n", argv[2]);
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavik-demo-world: %s\n", error.what());
     return 1;
   }
-  return 0;
 }

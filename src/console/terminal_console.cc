@@ -7,12 +7,28 @@ namespace {
 
 constexpr unsigned char kCtrlC = 3;
 
+// Every progress text ("Reading datafile...") ends so, and the step it
+// announces runs before anything more is written: it goes out at once, so
+// that it is on the screen while the step runs.
+constexpr std::string_view kProgressEnd = "...";
+
 }  // namespace
+
+TerminalConsole::TerminalConsole(int inputFd, int outputFd)
+    : terminal_(inputFd, outputFd),
+      source_(terminal_.IsTerminal() ? KeySource::kTerminal : KeySource::kPipe) {}
+
+void TerminalConsole::Flush() {
+  if (writer_.Bytes().empty()) return;
+  terminal_.Write(writer_.Bytes());
+  writer_.ClearBytes();
+}
 
 void TerminalConsole::EndOnSignal(int signal) {
   if (signal == SIGINT) {
-    terminal_.WriteText("^C");
-    terminal_.LineEnd();
+    writer_.Text("^C");
+    writer_.LineEnd();
+    Flush();
     throw SessionEnded{SessionEnd::kBreak};
   }
   throw SessionEnded{SessionEnd::kSignal};
@@ -30,35 +46,52 @@ void TerminalConsole::HoldSignals() {
 
 void TerminalConsole::ClearScreen() {
   CheckSignals();
-  terminal_.ClearScreen();
+  writer_.ClearScreen();
   atLineStart_ = true;
 }
 
 void TerminalConsole::Write(std::string_view text) {
   if (text.empty()) return;
   CheckSignals();
-  terminal_.WriteText(text);
+  writer_.Text(text);
   atLineStart_ = false;
+  if (text.ends_with(kProgressEnd)) Flush();
 }
 
 void TerminalConsole::LineEnd() {
   CheckSignals();
-  terminal_.LineEnd();
+  writer_.LineEnd();
   atLineStart_ = true;
 }
 
-unsigned char TerminalConsole::ReadKey() {
-  const Terminal::Input input = terminal_.ReadKey();
-  switch (input.kind) {
-    case Terminal::Input::Kind::kSignal:
-      EndOnSignal(input.signal);
-    case Terminal::Input::Kind::kEnd:
-      throw SessionEnded{SessionEnd::kEndOfInput};
-    case Terminal::Input::Kind::kByte:
-      break;
+DecodedKey TerminalConsole::DecodeFront() {
+  bool moreMayCome = true;
+  for (;;) {
+    const DecodedKey decoded = DecodeKey(pending_, moreMayCome, source_);
+    if (decoded.kind != DecodedKey::Kind::kIncomplete) {
+      pending_.erase(0, decoded.consumed);
+      return decoded;
+    }
+    moreMayCome = terminal_.Read(pending_, kEscapeSequenceGapMs) == Terminal::Arrival::kBytes;
   }
-  if (input.byte == kCtrlC) EndOnSignal(SIGINT);
-  return input.byte;
+}
+
+unsigned char TerminalConsole::ReadKey() {
+  Flush();
+  for (;;) {
+    if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
+    if (pending_.empty()) {
+      if (terminal_.Read(pending_, -1) == Terminal::Arrival::kEnd) {
+        if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
+        throw SessionEnded{SessionEnd::kEndOfInput};
+      }
+      continue;  // a signal is taken at the top; bytes are decoded there too
+    }
+    const DecodedKey decoded = DecodeFront();
+    if (decoded.kind != DecodedKey::Kind::kKey) continue;
+    if (decoded.key == kCtrlC) EndOnSignal(SIGINT);
+    return decoded.key;
+  }
 }
 
 }  // namespace tavik

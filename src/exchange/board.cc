@@ -11,9 +11,9 @@ constexpr std::string_view kEmptySeedLine = " ";
 
 }  // namespace
 
-BoardLines::BoardLines(std::string_view fill) {
-  for (std::string& line : lines_) line = fill;
-}
+// One string copied into every line: assigning the view line by line makes
+// GCC 12 at -O3 warn of an overlap that cannot happen.
+BoardLines::BoardLines(std::string_view fill) { lines_.fill(std::string(fill)); }
 
 void BoardLines::Push(std::string_view line) {
   // The top line becomes the new bottom line.

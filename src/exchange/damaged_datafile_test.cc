@@ -148,35 +148,44 @@ TEST_F(DamagedDatafileTest, SenderNumbers) {
   }
 }
 
+// The numeric words of the @STATS lines and the bits of the field each one
+// fills, written out here so that the test does not lean on the field table
+// it checks.
+struct StatsNumber {
+  int line;
+  int word;
+  int bits;
+};
+constexpr StatsNumber kStatsNumbers[] = {
+    {3, 1, 16},  {3, 2, 16},  {6, 1, 16},  {6, 2, 16},  {7, 1, 32}, {7, 2, 32},  {8, 1, 16},
+    {8, 2, 16},  {9, 1, 16},  {9, 2, 16},  {10, 1, 16}, {10, 2, 8}, {11, 1, 8},  {11, 2, 8},
+    {12, 1, 16}, {12, 2, 16}, {13, 1, 32}, {13, 2, 16}, {14, 1, 8}, {14, 2, 16}, {15, 1, 16},
+};
+
 TEST_F(DamagedDatafileTest, StatsNumbersJustInsideAndJustOutsideEachField) {
-  int fields = 0;
-  for (std::size_t i = 0; i < kExchangedFieldCount; ++i) {
-    const ExchangedField& field = kExchangedFields[i];
-    if (field.type == FieldType::kText) continue;
-    const FieldRange range = RangeOf(field.type);
-    for (const std::int64_t value : {range.low - 1, range.low, range.high, range.high + 1}) {
+  for (const StatsNumber& number : kStatsNumbers) {
+    const std::int64_t high = (std::int64_t{1} << (number.bits - 1)) - 1;
+    const std::int64_t low = -high - 1;
+    for (const std::int64_t value : {low - 1, low, high, high + 1}) {
       Lines stats = {"@DATABEGIN 5", "@STATS", "V",   "T",   "0 0", "",    "",    "0 0", "0 0",
                      "0 0",          "0 0",    "0 0", "0 0", "0 0", "0 0", "0 0", "0"};
-      std::string& line = stats[static_cast<std::size_t>(field.statsLine) + 1];
+      std::string& line = stats[static_cast<std::size_t>(number.line) + 1];
       const std::string text = std::to_string(value);
-      line = field.word == 1 ? (field.statsLine == 15 ? text : text + " 0") : "0 " + text;
+      line = number.word == 1 ? (number.line == 15 ? text : text + " 0") : "0 " + text;
       stats.push_back("@DATAEND");
-      const bool inside = value >= range.low && value <= range.high;
+      const bool inside = value >= low && value <= high;
       // A value beyond 32 bits is no number at all, and reads as 0.
       const bool readsAsNumber = value >= INT32_MIN && value <= INT32_MAX;
-      const std::string bytes = CrLf(stats) + std::to_string(i) + text;
+      const std::string bytes = CrLf(stats) + std::to_string(number.line * 2 + number.word) + text;
       if (inside || !readsAsNumber) {
-        EXPECT_TRUE(Import(bytes)) << "line " << field.statsLine << " value " << value;
+        EXPECT_TRUE(Import(bytes)) << "line " << number.line << " value " << value;
       } else {
-        ExpectRefused(bytes, "line " + std::to_string(field.statsLine) + " value " + text);
-        EXPECT_TRUE(console.Screen().ends_with("The number on @STATS line " +
-                                               std::to_string(field.statsLine) +
-                                               " is out of range.\n"));
+        ExpectRefused(bytes, "line " + std::to_string(number.line) + " value " + text);
+        EXPECT_TRUE(console.Screen().ends_with(
+            "The number on @STATS line " + std::to_string(number.line) + " is out of range.\n"));
       }
     }
-    ++fields;
   }
-  EXPECT_EQ(fields, 21);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
 #include "exchange/news_count.h"
+#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "textfile/text_reader.h"
 
@@ -131,16 +132,29 @@ class Round {
     std::optional<StatsLines> lastStats;
     if (newest) lastStats = StatsOf(session_, InFolder(folder_, newest->name));
 
-    ExportPlan plan;
-    plan.path = InFolder(folder_, *name);
-    plan.name = *name;
-    plan.news = NewsSelection::ForRound(count, session_.gameDay, newsLines.value_or(0));
-    plan.publish = [&lastStats](bool carriesBlocks, const StatsLines& stats) {
+    ExportOptions options;
+    options.dir = folder_;
+    options.name = *name;
+    options.news = NewsSelection::ForRound(count, session_.gameDay, newsLines.value_or(0));
+    options.publish = [&lastStats](bool carriesBlocks, const StatsLines& stats) {
       return carriesBlocks || !lastStats || *lastStats != stats;
+    };
+    // The news count goes in place with the datafile, under its journal: a
+    // publish that fails leaves it as it was.
+    const std::int16_t today = session_.gameDay;
+    options.stageExtra = [this, &countPath, today](std::vector<JournalStaged>& staged,
+                                                   std::size_t newsLinesRead) {
+      auto file = StagingWriter::Begin(session_.files, countPath);
+      const auto entry = file && file->Append(NewsCountText(CountAfterRound(today, newsLinesRead)))
+                             ? file->Stage(StagedRole::kKeepIfChanged, std::nullopt)
+                             : std::nullopt;
+      if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
+      staged.push_back(*entry);
+      return Status();
     };
     ExportedDatafile exported;
     const ExportResult result = RunExport(
-        session_, [] { return true; }, plan, &exported);
+        session_, [] { return true; }, options, &exported);
     if (result.outcome != Outcome::kDone) {
       ShowExportResult(console_, result);
       result_.outcome = result.outcome;
@@ -150,10 +164,10 @@ class Round {
     if (exported.published) {
       result_.published = *name;
       WriteColourLine(console_, "`!Published`8: `7" + *name);
-    } else {
-      WriteColourLine(console_, "`0Nothing new to publish.");
+      return true;
     }
-    const NewsCount sent = CountAfterRound(session_.gameDay, exported.newsLinesRead);
+    WriteColourLine(console_, "`0Nothing new to publish.");
+    const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
     if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
       ReportFailureOnOwnLine(console_, saved);
     }

@@ -293,8 +293,7 @@ TEST_F(ExportTest, UnwritableDatafileKeepsEveryMailFileAndTakesNoMark) {
 
 TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
   world.WriteHost("bar.txt", CrLf(BoardOf("b")));
-  int injected = 0;
-  for (std::uint64_t n = 1;; ++n) {
+  const auto run = [&](std::uint64_t n) {
     world.WriteHost("mail1.dat", "one\r\n");
     world.WriteHost("mail7.dat", "seven\r\n");
     std::remove("tkdata.out");
@@ -302,8 +301,8 @@ TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
     session.marks = {};
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
     ExportCommand(session);
-    if (!files.Injected()) break;
-    ++injected;
+  };
+  const auto check = [&](std::uint64_t n, bool) {
     const std::string out = world.ReadWork("tkdata.out");
     const bool whole = out.ends_with("@DATAEND\r\n");
     for (const auto& [mail, line] :
@@ -313,8 +312,8 @@ TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
       EXPECT_TRUE(kept || carried) << mail << " lost at operation " << n;
     }
     EXPECT_EQ(console.KeysLeft(), 0u) << "every run ends in a key wait, " << n;
-  }
-  EXPECT_GT(injected, 5);
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 5);
 }
 
 }  // namespace

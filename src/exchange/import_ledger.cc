@@ -1,5 +1,7 @@
 #include "exchange/import_ledger.h"
 
+#include <algorithm>
+
 #include "console/text.h"
 #include "exchange/datafile_format.h"
 #include "exchange/staging_writer.h"
@@ -18,10 +20,6 @@ ImportLedger ImportLedger::Load(ExchangeSession& session) {
     reader->ReadLine(line);
     ledger.lines_.push_back(line);
   }
-  if (ledger.lines_.size() > kLedgerKeptLines) {
-    ledger.lines_.erase(ledger.lines_.begin(),
-                        ledger.lines_.end() - static_cast<std::ptrdiff_t>(kLedgerKeptLines));
-  }
   return ledger;
 }
 
@@ -34,22 +32,21 @@ bool ImportLedger::Holds(std::string_view digest) const {
 
 void ImportLedger::Add(std::int32_t sender, std::string_view digest, std::string_view time,
                        std::string_view date) {
-  std::string line = IntToText(sender) + " " + std::string(digest);
+  // Appended in place rather than joined with operator+, which GCC 12 at -O3
+  // flags with a false overlap warning.
+  std::string line = IntToText(sender);
+  line.append(" ").append(digest);
   for (const std::string_view part : {time, date}) {
-    if (!part.empty()) line += " " + std::string(part);
+    if (!part.empty()) line.append(" ").append(part);
   }
   lines_.push_back(std::move(line));
-  if (lines_.size() > kLedgerKeptLines) lines_.erase(lines_.begin());
 }
 
-bool ImportLedger::Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
-                          std::string_view time, std::string_view date) {
-  Add(sender, digest, time, date);
-  auto file = session.files.BeginReplace(session.WorkFile(kLedgerFileName));
-  if (!file) return false;
-  TextWriter writer(*file);
-  for (const std::string& kept : lines_) writer.WriteLine(kept);
-  return writer.Flush() && file->Commit();
+// Every line was checked, however many the file held; only the rewrite
+// drops the oldest.
+void ImportLedger::WriteNewest(TextWriter& writer) const {
+  const std::size_t first = lines_.size() - std::min(lines_.size(), kLedgerKeptLines);
+  for (std::size_t i = first; i < lines_.size(); ++i) writer.WriteLine(lines_[i]);
 }
 
 std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::int32_t sender,
@@ -59,7 +56,7 @@ std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::
   auto file = StagingWriter::Begin(session.files, session.WorkFile(kLedgerFileName));
   if (!file) return std::nullopt;
   TextWriter writer(*file);
-  for (const std::string& kept : lines_) writer.WriteLine(kept);
+  WriteNewest(writer);
   if (!writer.Flush()) return std::nullopt;
   return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }

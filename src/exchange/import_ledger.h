@@ -10,6 +10,7 @@
 
 #include "exchange/exchange_session.h"
 #include "exchange/journal.h"
+#include "textfile/text_writer.h"
 
 namespace tavik {
 
@@ -17,14 +18,13 @@ inline constexpr std::size_t kLedgerKeptLines = 500;
 
 class ImportLedger {
  public:
-  // A ledger that is missing or cannot be read counts as empty.
+  // Every line of the file, however many; a ledger that is missing or cannot
+  // be read counts as empty.
   static ImportLedger Load(ExchangeSession& session);
 
   bool Holds(std::string_view digest) const;
-  // Adds a line and rewrites the file with the newest kLedgerKeptLines lines.
-  bool Record(ExchangeSession& session, std::int32_t sender, std::string_view digest,
-              std::string_view time, std::string_view date);
-  // The same line added, and the file's new content staged for a journal.
+  // Adds a line and stages the file's new content, its newest
+  // kLedgerKeptLines lines, for a journal.
   std::optional<JournalStaged> Stage(ExchangeSession& session, std::int32_t sender,
                                      std::string_view digest, std::string_view time,
                                      std::string_view date);
@@ -32,6 +32,7 @@ class ImportLedger {
  private:
   void Add(std::int32_t sender, std::string_view digest, std::string_view time,
            std::string_view date);
+  void WriteNewest(TextWriter& writer) const;
   std::vector<std::string> lines_;
 };
 

@@ -255,6 +255,22 @@ TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsTheNewest500Lines) {
   EXPECT_TRUE(ledger.substr(ledger.size() - 68).starts_with("5 "));
 }
 
+TEST_F(ImportTest, LedgerLinesBeyondTheNewest500StillRefuseTheirDatafile) {
+  // The SHA-256 of this datafile's bytes, worked out apart from Tavik.
+  const std::string datafile = CrLf({"@DATABEGIN 5", "@DATAEND"});
+  const std::string digest = "b2c526052104b9689aacaa75b2af148912744bfb81cf65fa659e6f850b896815";
+  Lines lines{"5 " + digest + " 09:15am 01/02/2026"};
+  for (int i = 0; i < 599; ++i) lines.push_back("1 " + std::string(64, 'c'));
+  const std::string ledger = CrLf(lines);
+  world.WriteWork("taviki.dat", ledger);
+  world.WriteWork("tkdata.5", datafile);
+  EXPECT_TRUE(
+      Import("tkdata.5")
+          .ends_with("This file cannot be processed.\nThis datafile was imported before.\n"));
+  EXPECT_EQ(world.ReadWork("taviki.dat"), ledger) << "a refusal leaves the ledger whole";
+  EXPECT_EQ(world.ReadWork("tkdata.5"), datafile);
+}
+
 TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
   world.WriteWork("taviki.dat", "");
   testing::MakeReadOnly(world.Work("taviki.dat"));
@@ -266,16 +282,16 @@ TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
 }
 
 TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
-  int injected = 0;
-  for (std::uint64_t n = 1;; ++n) {
+  HighWaterMarks marksBefore;
+  std::string screen;
+  const auto run = [&](std::uint64_t n) {
     SetUpWorld();
     world.WriteWork("tkdata.5", CrLf(FullDatafile()));
-    const HighWaterMarks marksBefore = session.marks;
+    marksBefore = session.marks;
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
-    const std::string screen = Import("tkdata.5");
-    if (!files.Injected()) break;
-    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
-    ++injected;
+    screen = Import("tkdata.5");
+  };
+  const auto check = [&](std::uint64_t n, bool) {
     const bool kept = testing::PathExists(world.Work("tkdata.5"));
     const bool completed = screen.ends_with("Import complete: TKDATA.5\n");
     const bool ledgered = world.ReadWork("taviki.dat") != "<missing>";
@@ -305,8 +321,8 @@ TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
       EXPECT_FALSE(testing::PathExists(world.Work("tkdata.5"))) << n;
       EXPECT_EQ(world.ReadHost("garden.txt"), CrLf({"tulip", "rose"})) << n;
     }
-  }
-  EXPECT_GT(injected, 10);
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 10);
 }
 
 }  // namespace

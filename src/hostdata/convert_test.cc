@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault_injecting_file_system.h"
+#include "fault_injecting_file_system.h"
 #include "platform/posix_file_system.h"
 #include "scripted_console.h"
 #include "world.h"
@@ -128,18 +128,18 @@ TEST_F(ConvertTest, AnsweringNoReturnsAtOnce) {
 
 TEST_F(ConvertTest, AFailedWriteNeverLosesTheOwnCharacter) {
   const std::string one = RecordBytes(MakeCharacter("Hero"));
-  int failures = 0;
-  for (std::uint64_t n = 1;; ++n) {
+  const auto run = [&](std::uint64_t n) {
     world.WriteHost("PLAYER.DAT", one);
     console = testing::ScriptedConsole();
     files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
     Run(4);
+  };
+  const auto check = [&](std::uint64_t n, bool injected) {
     const std::string after = world.ReadHost("PLAYER.DAT");
-    if (!files.Injected()) {
+    if (!injected) {
       EXPECT_EQ(after.size(), 10 * kRecordSize);
-      break;
+      return;
     }
-    ++failures;
     const bool old = after == one;
     const bool converted =
         after.size() == 10 * kRecordSize && RecordAt(after, 4) == RecordAt(one, 0);
@@ -150,8 +150,8 @@ TEST_F(ConvertTest, AFailedWriteNeverLosesTheOwnCharacter) {
                   screen.find("not found") != std::string::npos)
           << n;
     }
-  }
-  EXPECT_GT(failures, 3);
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 3);
 }
 
 }  // namespace

@@ -10,10 +10,16 @@ namespace {
 // Two blocks: one being hashed while the caller fills the other.
 constexpr std::size_t kBlockCount = 2;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+// Up to this much is hashed on the caller's thread: for the few kilobytes
+// of most datafiles, starting a thread and its blocks costs more than it saves.
+constexpr std::size_t kHashedInPlace = std::size_t{1} << 20;
 
 }  // namespace
 
-BackgroundSha256::BackgroundSha256() : blocks_(kBlockCount) {
+BackgroundSha256::BackgroundSha256() = default;
+
+void BackgroundSha256::StartWorker() {
+  blocks_.resize(kBlockCount);
   for (Block& block : blocks_) {
     block.bytes.resize(kBlockSize);
     free_.push_back(&block);
@@ -21,7 +27,7 @@ BackgroundSha256::BackgroundSha256() : blocks_(kBlockCount) {
   try {
     worker_ = std::jthread([this] { Work(); });
   } catch (const std::system_error&) {
-    // No thread to be had: Update hashes on the caller's thread.
+    // No thread to be had: Update goes on hashing on the caller's thread.
   }
 }
 
@@ -34,6 +40,15 @@ BackgroundSha256::~BackgroundSha256() {
 }
 
 void BackgroundSha256::Update(std::string_view data) {
+  if (!workerTried_) {
+    if (data.size() <= kHashedInPlace - handedOver_) {
+      handedOver_ += data.size();
+      digest_.Update(data);
+      return;
+    }
+    workerTried_ = true;
+    StartWorker();
+  }
   if (!worker_.joinable()) {
     digest_.Update(data);
     return;

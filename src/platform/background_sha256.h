@@ -1,6 +1,7 @@
 // A SHA-256 computed on a worker thread: the caller hands over pieces of
-// data and goes on with its own work on them while they are hashed. When no
-// thread can be started, the pieces are hashed as they are handed over.
+// data and goes on with its own work on them while they are hashed. The
+// first megabyte, and everything when no thread can be started, is hashed
+// as it is handed over.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +36,7 @@ class BackgroundSha256 {
     std::size_t size = 0;
   };
 
+  void StartWorker();
   void Work();
   void Post();
 
@@ -47,6 +49,8 @@ class BackgroundSha256 {
   Block* filling_ = nullptr;    // the block the caller is filling, if any
   bool hashing_ = false;        // the worker holds a block
   bool closing_ = false;
+  std::size_t handedOver_ = 0;  // hashed in place before the worker started
+  bool workerTried_ = false;
   std::jthread worker_;  // last, so it starts after the rest is built
 };
 

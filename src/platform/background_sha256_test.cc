@@ -47,7 +47,7 @@ TEST(BackgroundSha256, DigestSoFarThenMore) {
 
 TEST(BackgroundSha256, DestroyedWithWorkPending) {
   BackgroundSha256 digest;
-  digest.Update(std::string(std::size_t{1024} * 1024, 'x'));
+  digest.Update(std::string(std::size_t{2} * 1024 * 1024, 'x'));
 }
 
 }  // namespace

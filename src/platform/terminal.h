@@ -1,77 +1,54 @@
-// The terminal or pipe that the program talks to: raw key input with the
-// escape-sequence filter, signal delivery as values, and colour output as
-// ANSI SGR sequences. Nothing here knows about Tavik's messages.
+// The terminal or pipe that the program talks to: raw mode for the whole run
+// and the terminal given back on every way out, the signals that would end
+// the program routed to a descriptor, bytes in and bytes out. What the bytes
+// mean (keys, colours) is decided above this layer.
 #pragma once
 
 #include <termios.h>
 
 #include <csignal>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/signals.h"
 
 namespace tavik {
 
 class Terminal {
  public:
-  struct Input {
-    enum class Kind { kByte, kEnd, kSignal } kind;
-    unsigned char byte = 0;
-    int signal = 0;
-  };
+  // What a wait for input ended with.
+  enum class Arrival { kBytes, kNothing, kEnd, kSignal };
 
   // Puts a terminal on `inputFd` into raw mode and routes SIGINT, SIGTERM,
   // SIGHUP and SIGQUIT to a descriptor, so they never cut a file operation in
-  // half: the program sees them at its next key read or screen write.
+  // half: the program sees them when it asks for them.
   Terminal(int inputFd, int outputFd);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
-  // Gives the terminal back as it was found.
+  // Gives the terminal and the signals back as they were found.
   ~Terminal();
 
-  // Waits for one key. On a terminal, the escape
-  // sequences that cursor and function keys send are swallowed whole.
-  Input ReadKey();
-  // A signal that has arrived and not been reported yet, else nullopt.
-  std::optional<int> PendingSignal();
+  // True when the input is a terminal, false for a pipe or a file.
+  bool IsTerminal() const { return isTerminal_; }
 
-  // DOS palette numbers: foreground 0..15, background 0..7.
-  void SetForeground(int colour) { wantedForeground_ = colour & 15; }
-  void SetBackground(int colour) { wantedBackground_ = colour & 7; }
-  // Writes ESC[0m, the terminal's own default, taken to be light grey on black.
-  void ResetColours();
-  void ClearScreen();
-  // Writes text in the current colours; control bytes other than BEL, BS,
-  // TAB, LF and CR are shown as '?', so file contents cannot drive the terminal.
-  void WriteText(std::string_view text);
-  void LineEnd();
+  // Waits at most `timeoutMs` (-1: for ever) for input and appends what came
+  // to `bytes`. A signal that arrives ends the wait and stays pending.
+  Arrival Read(std::string& bytes, int timeoutMs);
+  // A signal that has arrived and not been reported yet, else nullopt.
+  std::optional<int> PendingSignal() { return signals_.Take(); }
+
+  // Writes all the bytes; once the screen is gone, nothing more is shown.
+  void Write(std::string_view bytes);
 
  private:
-  // Every output operation is written out before it returns, not when the
-  // next key is read: a progress text such as "Reading datafile..." must be
-  // on the screen while the work it announces runs. An operation's pieces
-  // (a colour change and its text) are gathered into one write.
-  void Flush();
-  std::optional<unsigned char> NextByte(int timeoutMs);
-  void ApplyColours();
-  void Emit(std::string_view bytes);
-
   int inputFd_;
   int outputFd_;
+  SignalRoute signals_;
+  struct sigaction savedPipeAction_ {};
   bool isTerminal_ = false;
   termios savedMode_{};
-  int signalFd_ = -1;
-  sigset_t savedMask_{};
-  std::string output_;
-  unsigned char inputBuffer_[256] = {};
-  std::size_t inputPos_ = 0;
-  std::size_t inputEnd_ = 0;
   bool inputEnded_ = false;
-  int shownForeground_ = 7;
-  int shownBackground_ = 0;
-  int wantedForeground_ = 7;
-  int wantedBackground_ = 0;
 };
 
 }  // namespace tavik

@@ -11,6 +11,7 @@
 #include "hostdata/world_lock.h"
 #include "shell/settings_commands.h"
 #include "textfile/file_exists.h"
+#include "version.h"
 
 namespace tavik {
 namespace {
@@ -60,7 +61,11 @@ KeyAction Dispatch(Session& session, unsigned char key) {
 }  // namespace
 
 std::string TitleLine(const Session& session) {
-  return "`%Tavik `7v1.30 `8- `!Using " + session.hostDir;
+  // One text, cut to its bound after the game directory is joined on, so a
+  // long directory loses its end.
+  const std::string title =
+      "`%Tavik `7v" + std::string(kShownVersion) + " `8- `!Using " + session.hostDir;
+  return std::string(Bounded(title, kTextLimit));
 }
 
 std::string PlayerNumberLine(const Session& session) {

@@ -1,5 +1,7 @@
 #include "shell/menu.h"
 
+#include <filesystem>
+
 #include "shell_fixture.h"
 
 namespace tavik {
@@ -33,6 +35,23 @@ TEST_F(MenuTest, DrawsTheMenuInItsColours) {
                                             {"\n", 7, 0},
                                             {"Your command", 3, 0},
                                             {": ", 8, 0}}));
+}
+
+TEST_F(MenuTest, TheTitleIsCutTo255CharactersWithItsColourCodes) {
+  // "`%Tavik `7v1.30 `8- `!Using " takes 28 of the 255, leaving 227 for the
+  // game directory: relative ones here, two levels deep to reach the length.
+  for (const std::size_t length : {227u, 228u, 240u}) {
+    const std::string outer = std::string(100, 'o') + "/";
+    const std::string dir = outer + std::string(length - outer.size() - 1, 'i') + "/";
+    std::filesystem::create_directories(world.Work(dir));
+    testing::WriteFile(world.Work(dir + "keza.dat"), "");
+    WriteSettings("5", dir);
+    RunSession("");
+    const std::string shown = dir.substr(0, 227);
+    EXPECT_TRUE(console.Screen().starts_with("Tavik v1.30 - Using " + shown + "\n<->-")) << length;
+    EXPECT_EQ(console.Runs()[3], (ColouredRun{"Using " + shown, 11, 0})) << length;
+    EXPECT_EQ(last.hostDir, dir) << "the setting itself is kept whole";
+  }
 }
 
 TEST_F(MenuTest, WithoutANumberTheMenuAsksForOne) {

@@ -1,6 +1,7 @@
 #include "textfile/last_lines.h"
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "textfile/text_rules.h"
@@ -8,7 +9,36 @@
 namespace tavik {
 namespace {
 
+// Blocks start small, so that a short file costs little, and double with
+// every read that fills one, up to the size that reads a large file fast.
+constexpr std::size_t kFirstBlockSize = std::size_t{16} * 1024;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+
+// Finds the last three CRs of `text` (fewer when it holds fewer) and puts
+// them into `ends`, last first; returns how many it found. It looks through
+// pieces from the end that double in size, each searched forwards with
+// memchr's speed, so a block of short lines costs a glance at its end and a
+// block without a line end one pass over it.
+int FindLastLineEnds(std::string_view text, std::size_t (&ends)[3]) {
+  constexpr std::size_t kFirstPiece = 256;
+  int found = 0;
+  std::size_t pieceSize = kFirstPiece;
+  for (std::size_t stop = text.size(); found < 3 && stop > 0; pieceSize *= 2) {
+    const std::size_t start = stop > pieceSize ? stop - pieceSize : 0;
+    const std::string_view piece = text.substr(start, stop - start);
+    std::size_t latest[3];  // the piece's last three CRs, as a ring
+    std::size_t count = 0;
+    for (std::size_t at = piece.find(kCarriageReturn); at != std::string_view::npos;
+         at = piece.find(kCarriageReturn, at + 1)) {
+      latest[count++ % 3] = start + at;
+    }
+    for (std::size_t k = 0; k < std::min<std::size_t>(count, 3) && found < 3; ++k) {
+      ends[found++] = latest[(count - 1 - k) % 3];
+    }
+    stop = start;
+  }
+  return found;
+}
 
 // The lines of a text are the pieces between its line ends (a CR, with a LF
 // right after it); the piece after the last line end is a line only when it
@@ -25,13 +55,7 @@ class LineTail {
     if (text.empty()) return;
     // Only the last three line ends of a block can matter.
     std::size_t ends[3];
-    int found = 0;
-    for (std::size_t limit = text.size(); found < 3 && limit > 0;) {
-      const void* cr = memrchr(text.data(), kCarriageReturn, limit);
-      if (!cr) break;
-      limit = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
-      ends[found++] = limit;
-    }
+    const int found = FindLastLineEnds(text, ends);
     if (found == 0) {
       Extend(open_, text);
       openEmpty_ = false;
@@ -41,7 +65,7 @@ class LineTail {
     const auto lineBefore = [&](int i) {  // the piece that ends[i] ends
       const std::size_t end = ends[i];
       if (i + 1 < found) return std::string(Bounded(PieceAfter(text, ends[i + 1], end)));
-      std::string line = std::move(open_);
+      std::string line = std::exchange(open_, std::string());
       Extend(line, text.substr(0, end));
       return line;
     };
@@ -92,7 +116,7 @@ class LineTail {
 
 LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
   LineTail tail(limit);
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(kFirstBlockSize);
   for (;;) {
     const auto n = file.Read(block);
     if (!n) {
@@ -105,6 +129,8 @@ LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
     const std::size_t mark = text.find(kEndOfFile);
     tail.Add(text.substr(0, mark));
     if (mark != std::string_view::npos) break;
+    if (*n == block.size() && block.size() < kBlockSize)
+      block = std::vector<char>(2 * block.size());
   }
   return tail.Result();
 }

@@ -5,31 +5,15 @@
 #include <algorithm>
 #include <random>
 
+#include "memory_file_system.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {
 namespace {
 
-// Hands out its bytes in pieces of a given size, to cross block boundaries.
-class PieceFile final : public SequentialFile {
- public:
-  PieceFile(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-  std::optional<std::size_t> Read(std::span<char> buffer) override {
-    const std::size_t n = std::min({buffer.size(), bytes_.size() - pos_, piece_});
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buffer.begin());
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  std::size_t pos_ = 0;
-};
-
 // The last two lines as reading every line finds them.
 std::pair<std::string, std::string> ByEveryLine(const std::string& bytes, std::size_t limit) {
-  TextReader reader(std::make_unique<PieceFile>(bytes, 7));
+  TextReader reader(testing::MemoryFile(bytes, 7));
   std::string secondLast;
   std::string last;
   while (!reader.AtEnd()) {
@@ -42,7 +26,7 @@ std::pair<std::string, std::string> ByEveryLine(const std::string& bytes, std::s
 // The last two lines as LastTwoLinesSeen keeps them from a reading in runs
 // of clean lines and single lines, as a copy reads a file.
 std::pair<std::string, std::string> BySeenLines(const std::string& bytes, std::size_t limit) {
-  TextReader reader(std::make_unique<PieceFile>(bytes, 7));
+  TextReader reader(testing::MemoryFile(bytes, 7));
   LastTwoLinesSeen seen(limit);
   while (!reader.AtEnd()) {
     const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
@@ -77,13 +61,12 @@ TEST(ReadLastTwoLines, AgreesWithReadingEveryLine) {
                                 "\n\r\n\r"};
   for (const std::string& bytes : kCases) {
     for (const std::size_t piece : {1, 2, 3, 100}) {
-      PieceFile file(bytes, piece);
-      const LastTwoLines found = ReadLastTwoLines(file, 80);
+      const LastTwoLines found = ReadLastTwoLines(*testing::MemoryFile(bytes, piece), 80);
       const auto expected = ByEveryLine(bytes, 80);
-      EXPECT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes) << piece;
-      EXPECT_EQ(found.last, expected.second) << testing::PrintToString(bytes) << piece;
+      EXPECT_EQ(found.secondLast, expected.first) << ::testing::PrintToString(bytes) << piece;
+      EXPECT_EQ(found.last, expected.second) << ::testing::PrintToString(bytes) << piece;
     }
-    EXPECT_EQ(BySeenLines(bytes, 80), ByEveryLine(bytes, 80)) << testing::PrintToString(bytes);
+    EXPECT_EQ(BySeenLines(bytes, 80), ByEveryLine(bytes, 80)) << ::testing::PrintToString(bytes);
   }
 }
 
@@ -96,12 +79,12 @@ TEST(ReadLastTwoLines, AgreesOnRandomTexts) {
     const int alphabet = round % 10 == 0 ? 7 : 6;  // a Ctrl-Z now and then
     for (std::size_t i = 0; i < length; ++i) bytes += kAlphabet[random() % alphabet];
     const std::size_t limit = 1 + random() % 5;
-    PieceFile file(bytes, 1 + random() % 9);
-    const LastTwoLines found = ReadLastTwoLines(file, limit);
+    const LastTwoLines found =
+        ReadLastTwoLines(*testing::MemoryFile(bytes, 1 + random() % 9), limit);
     const auto expected = ByEveryLine(bytes, limit);
-    ASSERT_EQ(found.secondLast, expected.first) << testing::PrintToString(bytes);
-    ASSERT_EQ(found.last, expected.second) << testing::PrintToString(bytes);
-    ASSERT_EQ(BySeenLines(bytes, limit), expected) << testing::PrintToString(bytes);
+    ASSERT_EQ(found.secondLast, expected.first) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(found.last, expected.second) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(BySeenLines(bytes, limit), expected) << ::testing::PrintToString(bytes);
   }
 }
 

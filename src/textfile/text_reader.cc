@@ -9,12 +9,15 @@
 namespace tavik {
 namespace {
 
+// The buffer starts small, so that a short file costs little, and doubles
+// with every read that fills it, up to the size that reads a large file fast.
+constexpr std::size_t kFirstBufferSize = std::size_t{16} * 1024;
 constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 }  // namespace
 
 TextReader::TextReader(std::unique_ptr<SequentialFile> file)
-    : file_(std::move(file)), buffer_(kBufferSize + ByteFinder::kWindow) {}
+    : file_(std::move(file)), buffer_(kFirstBufferSize + ByteFinder::kWindow) {}
 
 std::unique_ptr<TextReader> TextReader::Open(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
@@ -30,7 +33,12 @@ bool TextReader::Fill() {
     ended_ = true;
     return false;
   }
-  const auto n = file_->Read(std::span(buffer_).first(kBufferSize));
+  // Everything in the buffer has been consumed, so it can be replaced.
+  const std::size_t capacity = buffer_.size() - ByteFinder::kWindow;
+  if (end_ == capacity && capacity < kBufferSize) {
+    buffer_ = std::vector<char>(2 * capacity + ByteFinder::kWindow);
+  }
+  const auto n = file_->Read(std::span(buffer_).first(buffer_.size() - ByteFinder::kWindow));
   if (!n || *n == 0) {
     failed_ = !n;
     ended_ = true;

@@ -169,6 +169,19 @@ TEST(TerminalEndToEnd, CursorAndFunctionKeysDoNothingAtTheMenu) {
   EXPECT_EQ(ReadScreen(pty.Output()).clears, 1);
 }
 
+// A sequence that stops short is dropped once 50 ms pass without its next
+// byte; the key typed after that is a key again, not the sequence's end.
+TEST(TerminalEndToEnd, ASequenceBrokenOffLeavesTheNextKeyAlone) {
+  testing::World world;
+  PtySession pty(world.Work(""));
+  ASSERT_TRUE(pty.WaitFor(kPrompt));
+  pty.Send("\x1b[1;");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pty.Send("q");
+  EXPECT_EQ(pty.Wait(), 0);
+  EXPECT_EQ(ReadScreen(pty.Output()).clears, 1);
+}
+
 TEST(TerminalEndToEnd, ALoneEscIsTheEscKeyInTheLineInput) {
   testing::World world;
   PtySession pty(world.Work(""));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/exchange_session.h"
-#include "platform/fault_injecting_file_system.h"
+#include "fault_injecting_file_system.h"
 #include "platform/posix_file_system.h"
 #include "scripted_console.h"
 #include "world.h"

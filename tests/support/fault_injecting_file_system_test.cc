@@ -1,6 +1,8 @@
-#include "platform/fault_injecting_file_system.h"
+#include "fault_injecting_file_system.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
@@ -37,6 +39,29 @@ TEST(FaultInjection, FromThenOnEveryLaterOperationFails) {
   file.reset();
   EXPECT_FALSE(files.Remove(dir / "a.txt"));
   EXPECT_EQ(testing::ReadFile(dir / "a.txt"), "old");
+}
+
+TEST(FaultInjection, ReadsAndSizesFailToo) {
+  testing::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem files(posix);
+  testing::WriteFile(dir / "a.txt", "abc");
+  std::array<char, 8> buffer{};
+  files.FailAt(2, Mode::kOnce);
+  auto reading = files.OpenForReading(dir / "a.txt");  // operation 1
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->Read(buffer), std::nullopt);  // operation 2
+  EXPECT_EQ(reading->Read(buffer), std::optional<std::size_t>(3));
+
+  files.FailAt(2, Mode::kFromThenOn);
+  auto update = files.OpenForUpdate(dir / "a.txt");
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->Size(), std::nullopt);
+  EXPECT_EQ(update->ReadAt(0, buffer), std::nullopt);
+  EXPECT_EQ(files.OperationCount(), 3u);
+
+  files.FailAt(0, Mode::kOnce);
+  EXPECT_EQ(update->Size(), std::optional<std::uint64_t>(3)) << "a reset injects nothing";
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // A FileSystem that forwards to another and makes the n-th file operation
 // fail, once or from then on, so that tests can prove a failing disk never
-// costs any data. The operations counted are opens, writes, flushes, renames
-// and deletes; looking at a file or a directory never fails.
+// costs any data. The operations counted are opens, reads (of a file read
+// through, and of a record file's size and records), writes, flushes,
+// renames, directory flushes and deletes; looking at a file or a directory
+// and taking a lock never fail.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -23,12 +28,16 @@ class FaultInjectingFileSystem final : public FileSystem {
     mode_ = mode;
     count_ = 0;
     injected_ = false;
+    firstInjected_.clear();
   }
   std::uint64_t OperationCount() const { return count_; }
   bool Injected() const { return injected_; }
+  // The first operation made to fail, as "read /dir/NAME": what a test
+  // names when it tells which failure it looks at.
+  const std::string& FirstInjected() const { return firstInjected_; }
 
-  // Counts one operation and tells whether it must fail.
-  bool NextFails();
+  // Counts one operation (`what` on `path`) and tells whether it must fail.
+  bool NextFails(std::string_view what, const std::string& path);
 
   std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) override;
   std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) override;
@@ -49,11 +58,26 @@ class FaultInjectingFileSystem final : public FileSystem {
   }
 
  private:
+  std::unique_ptr<SequentialFile> Wrap(std::unique_ptr<SequentialFile> file,
+                                       const std::string& path);
+  std::unique_ptr<RandomAccessFile> Wrap(std::unique_ptr<RandomAccessFile> file,
+                                         const std::string& path);
+
   FileSystem& base_;
   std::uint64_t failAt_ = 0;
   std::uint64_t count_ = 0;
   Mode mode_ = Mode::kOnce;
   bool injected_ = false;
+  std::string firstInjected_;
 };
+
+// The loop of a failure sweep: run(n) arms `files` to fail operation n
+// (FailAt) and does the work; check(n, injected) looks at what it left. Runs
+// for n = 1, 2, ... until a run makes fewer than n operations, and checks that
+// last untouched run too. Returns the number of runs a failure was injected
+// into.
+int ForEachFailurePoint(FaultInjectingFileSystem& files,
+                        const std::function<void(std::uint64_t n)>& run,
+                        const std::function<void(std::uint64_t n, bool injected)>& check);
 
 }  // namespace tavik
