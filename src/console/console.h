@@ -44,6 +44,12 @@ class Console {
   // the next read or write does. A key read always does.
   virtual void HoldSignals() = 0;
   virtual void ReleaseSignals() = 0;
+
+  // The lines written between these two calls report a failure or a refusal
+  // (they nest). A screen shows them like every other line; a plain output
+  // for scripts sends them apart, to the standard error.
+  virtual void BeginErrorLines() {}
+  virtual void EndErrorLines() {}
 };
 
 // Holds signals for the lifetime of a scope.
@@ -53,6 +59,18 @@ class SignalHold {
   ~SignalHold() { console_.ReleaseSignals(); }
   SignalHold(const SignalHold&) = delete;
   SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// Marks the lines written within a scope as a failure's or a refusal's.
+class ErrorLines {
+ public:
+  explicit ErrorLines(Console& console) : console_(console) { console_.BeginErrorLines(); }
+  ~ErrorLines() { console_.EndErrorLines(); }
+  ErrorLines(const ErrorLines&) = delete;
+  ErrorLines& operator=(const ErrorLines&) = delete;
 
  private:
   Console& console_;

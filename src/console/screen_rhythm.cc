@@ -6,6 +6,7 @@
 namespace tavik {
 
 void ShowMessage(Console& console, std::string_view message) {
+  const ErrorLines error(console);
   console.LineEnd();
   console.LineEnd();
   WriteColourLine(console, message);
@@ -15,6 +16,7 @@ void ShowMessage(Console& console, std::string_view message) {
 void FailProgress(Console& console, std::string_view message) {
   console.Write("Error");
   console.LineEnd();
+  const ErrorLines error(console);
   console.LineEnd();
   WriteColourLine(console, message);
   WaitForKey(console);
@@ -22,6 +24,7 @@ void FailProgress(Console& console, std::string_view message) {
 
 void ReportOnOwnLine(Console& console, std::string_view message) {
   if (!console.AtLineStart()) console.LineEnd();
+  const ErrorLines error(console);
   WriteColourLine(console, message);
 }
 

@@ -37,23 +37,20 @@ void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalT
   writer.WriteLine("");
   writer.WriteLine(std::string(kDataBegin) + " " + number);
   writer.WriteLine(kStats);
+  for (const std::string& line : StatsLinesOf(own)) writer.WriteLine(line);
+}
 
+StatsLines StatsLinesOf(const PlayerRecord& own) {
   // The table is in @STATS order: a line is its one text, or its numbers
   // joined by a blank.
-  std::string line;
-  int lineNumber = 0;
+  StatsLines lines;
   for (const ExchangedField& field : kExchangedFields) {
-    if (field.statsLine != lineNumber) {
-      if (lineNumber != 0) writer.WriteLine(line);
-      line.clear();
-      lineNumber = field.statsLine;
-    } else {
-      line += ' ';
-    }
+    std::string& line = lines[static_cast<std::size_t>(field.statsLine - 1)];
+    if (field.word > 1) line += ' ';
     line += field.type == FieldType::kText ? own.GetText(field.offset, field.width)
                                            : IntToText(own.GetNumber(field.offset, field.type));
   }
-  writer.WriteLine(line);
+  return lines;
 }
 
 std::string_view PickWord(std::string_view line, int n) {

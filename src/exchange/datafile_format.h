@@ -64,14 +64,17 @@ std::string DateText(const LocalTime& time);
 void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalTime& time,
                         const PlayerRecord& own);
 
+using StatsLines = std::array<std::string, kStatsLineCount>;
+
+// The 15 @STATS lines of a character, as a datafile carries them.
+StatsLines StatsLinesOf(const PlayerRecord& own);
+
 // The n-th blank-separated word of a line (n counts from 1), or "".
 std::string_view PickWord(std::string_view line, int n);
 
 // Whether a line's first word, upper-cased, is the keyword (given in upper
 // case). Compared in place, without building the upper-cased word.
 bool IsKeywordLine(std::string_view line, std::string_view keyword);
-
-using StatsLines = std::array<std::string, kStatsLineCount>;
 
 struct ParsedStats {
   PeerSlot slot;

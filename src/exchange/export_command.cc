@@ -1,5 +1,6 @@
 #include "exchange/export_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -8,170 +9,19 @@
 #include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "exchange/datafile_format.h"
+#include "exchange/datafile_writer.h"
+#include "exchange/journal_steps.h"
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
+#include "exchange/staging_writer.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
+#include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
-#include "textfile/last_lines.h"
-#include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {
-
-// Writes one datafile from the host files, remembering which mail files it
-// carries so that they are deleted only once the datafile is in place.
-class DatafileWriter {
- public:
-  DatafileWriter(ExchangeSession& session, TextWriter& out) : session_(session), out_(out) {}
-
-  // Each returns false when a host file could not be read to its end;
-  // Failure() then names it.
-  bool WriteMail();
-  bool WriteBoardBlock(std::string_view board, const std::string& mark1, const std::string& mark2,
-                       Section section);
-  bool WriteNewsBlock();
-  bool WriteGardenBlock();
-  bool WriteDirtBlock();
-
-  const std::vector<std::string>& CarriedMail() const { return carriedMail_; }
-  const Status& Failure() const { return failure_; }
-  // The garden's last two lines when WriteGardenBlock read all of it, so the
-  // marks need not read it again; nullptr when it did not.
-  const LastTwoLines* GardenEnd() const { return gardenEnd_ ? &*gardenEnd_ : nullptr; }
-
- private:
-  // Copies the reader's remaining lines, showing them to `seen` when given;
-  // false on a failed read.
-  bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr);
-  bool Unread(std::string_view name) {
-    failure_ = Status::Failed(FileOperation::kReading, name);
-    return false;
-  }
-
-  ExchangeSession& session_;
-  TextWriter& out_;
-  std::string line_;
-  std::vector<std::string> carriedMail_;
-  Status failure_;
-  std::optional<LastTwoLines> gardenEnd_;
-};
-
-bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen) {
-  while (!reader.AtEnd()) {
-    const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
-    if (run.empty()) {
-      const std::string_view line = reader.ReadLineView();
-      if (seen) seen->Line(line);
-      out_.WriteLine(line);
-    } else {
-      if (seen) seen->Lines(run);
-      out_.WriteLines(run);
-    }
-  }
-  return !reader.Failed() || Unread(name);
-}
-
-bool DatafileWriter::WriteMail() {
-  for (std::int32_t m = 0; m < kPlayerCount; ++m) {
-    if (m == session_.ownNumber) continue;
-    const std::string name = MailFileName(m);
-    const std::string path = session_.HostFile(name);
-    if (!FileExists(session_.files, path)) continue;
-    auto reader = TextReader::Open(session_.files, path);
-    if (!reader) continue;  // not carried, so not deleted either
-    out_.WriteLine(std::string(kMailBegin) + " " + IntToText(m));
-    if (!CopyRest(*reader, name)) return false;
-    out_.WriteLine(kMailEnd);
-    carriedMail_.push_back(path);
-  }
-  return true;
-}
-
-bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& mark1,
-                                     const std::string& mark2, Section section) {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(board));
-  if (!reader) return true;
-  // The remembered entry's place: the lowest of the first eight two-line
-  // entries whose lines, as their first 80 characters, equal the marks.
-  std::string first;
-  int found = 0;
-  for (int k = 1; k <= (kBoardLines / 2) - 1 && found == 0; ++k) {
-    reader->ReadLine(first);
-    reader->ReadLine(line_);
-    if (Bounded(first, kBoardLineLimit) == mark1 && Bounded(line_, kBoardLineLimit) == mark2) {
-      found = k;
-    }
-  }
-  if (found == 0) return !reader->Failed() || Unread(board);
-  out_.WriteLine(RowOf(section).start);
-  for (int n = 2 * found + 1; n <= kBoardLines; ++n) {
-    reader->ReadLine(line_);
-    out_.WriteLine(line_);
-  }
-  out_.WriteLine(RowOf(section).end);
-  return !reader->Failed() || Unread(board);
-}
-
-bool DatafileWriter::WriteNewsBlock() {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(kNewsFile));
-  if (!reader) return true;
-  for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
-  if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
-  out_.WriteLine(RowOf(Section::kNews).start);
-  if (!CopyRest(*reader, kNewsFile)) return false;
-  out_.WriteLine(RowOf(Section::kNews).end);
-  return true;
-}
-
-bool DatafileWriter::WriteGardenBlock() {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
-  if (!reader) return true;
-  const HighWaterMarks& marks = session_.marks;
-  LastTwoLinesSeen seen(kBoardLineLimit);
-  // Lines are compared by their first 80 characters; the line before the
-  // first one counts as empty.
-  bool previousIsMark1 = marks.gardenMark1.empty();
-  while (!reader->AtEnd()) {
-    const std::string_view current = reader->ReadLineView(kBoardLineLimit);
-    seen.Line(current);
-    const bool currentIsMark1 = current == marks.gardenMark1;
-    // The file's last two lines are never the place: nothing would follow.
-    if (previousIsMark1 && current == marks.gardenMark2 && !reader->AtEnd()) {
-      out_.WriteLine(RowOf(Section::kGarden).start);
-      if (!CopyRest(*reader, kGardenFile, &seen)) return false;
-      out_.WriteLine(RowOf(Section::kGarden).end);
-      gardenEnd_ = seen.Result();
-      return true;
-    }
-    previousIsMark1 = currentIsMark1;
-  }
-  if (reader->Failed()) return Unread(kGardenFile);
-  gardenEnd_ = seen.Result();
-  return true;
-}
-
-bool DatafileWriter::WriteDirtBlock() {
-  const std::string path = session_.HostFile(kDirtFile);
-  std::string line1;
-  std::string line3;
-  {
-    auto reader = TextReader::Open(session_.files, path);
-    if (!reader) return true;
-    reader->ReadLine(line1, kBoardLineLimit);
-    reader->SkipLine();
-    reader->ReadLine(line3, kBoardLineLimit);
-    if (reader->Failed()) return Unread(kDirtFile);
-  }
-  if (line1 == session_.marks.dirtMark1 && line3 == session_.marks.dirtMark3) return true;
-  auto reader = TextReader::Open(session_.files, path);
-  if (!reader) return Unread(kDirtFile);
-  out_.WriteLine(RowOf(Section::kDirt).start);
-  if (!CopyRest(*reader, kDirtFile)) return false;
-  out_.WriteLine(RowOf(Section::kDirt).end);
-  return true;
-}
 
 // Whether GARDEN.TXT, as the export found it, is one of the files that the
 // export then replaced or deleted, which only a link makes possible: its
@@ -188,57 +38,124 @@ ExportResult Refused(ExportRefusal refusal) { return {Outcome::kRefused, {}, ref
 
 }  // namespace
 
-ExportedDatafile ExportDatafile(ExchangeSession& session) {
+std::string ExportPath(ExchangeSession& session, const ExportOptions& options) {
+  if (options.dir.empty() || options.dir == ".") return session.WorkFile(options.name);
+  const std::string dir = options.dir.ends_with('/') ? options.dir : options.dir + "/";
+  return ResolvePath(session.files, dir + options.name);
+}
+
+ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options) {
   ExportedDatafile exported;
+  FileSystem& files = session.files;
   const LocalTime now = session.clock.Now();
-  const std::string outPath = session.WorkFile(kDatafileName);
-  const std::optional<FileStatus> garden = session.files.Stat(session.HostFile(kGardenFile));
-  bool gardenChanged = SameAsGarden(garden, session.files.Stat(outPath));
-  const Status notWritten = Status::Failed(FileOperation::kWriting, kDatafileName);
-  auto file = session.files.BeginReplace(outPath);
-  if (!file) {
-    exported.failure = notWritten;
+  const std::string outPath = ExportPath(session, options);
+  const std::optional<FileStatus> garden = files.Stat(session.HostFile(kGardenFile));
+  const bool gardenIsDatafile = SameAsGarden(garden, files.Stat(outPath));
+  const Status notWritten = Status::Failed(FileOperation::kWriting, options.name);
+
+  Journal journal;
+  journal.kind = JournalKind::kExport;
+  journal.name = options.name;
+  journal.datafile = outPath;
+  // Before the journal is written nothing has changed: the staged files
+  // only go again.
+  const auto abandon = [&](Status failure) {
+    if (!journal.datafileTemp.empty()) files.Remove(journal.datafileTemp);
+    for (const JournalStaged& entry : journal.staged) files.Remove(entry.tempPath);
+    exported.failure = std::move(failure);
     return exported;
-  }
+  };
+
+  auto file = StagingWriter::Begin(files, outPath, false);
+  if (!file) return abandon(notWritten);
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
-
-  DatafileWriter writer(session, out);
-  const HighWaterMarks& marks = session.marks;
-  const bool read =
-      writer.WriteMail() &&
-      writer.WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2, Section::kBar) &&
-      writer.WriteNewsBlock() &&
-      writer.WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2, Section::kDarkBar) &&
-      writer.WriteGardenBlock() && writer.WriteDirtBlock();
-  if (!read) {
-    exported.failure = writer.Failure();
+  DatafileWriter writer(session, out, options.news);
+  if (!writer.WriteBlocks()) return abandon(writer.Failure());
+  out.WriteLine(kDataEnd);
+  exported.newsLinesRead = writer.NewsLinesRead();
+  if (options.publish &&
+      !options.publish(writer.CarriesBlocks(), StatsLinesOf(session.workingRecord))) {
+    // Dropped unstaged, and nothing was deleted, so the garden read stands.
+    exported.published = false;
+    const HighWaterMarks before = session.marks;
+    TakeMarks(session, writer.GardenEnd());
+    if (session.marks != before) {
+      if (Status saved = SaveMarks(session); !saved.Ok()) {
+        exported.survived.push_back(std::move(saved));
+      }
+    }
     return exported;
   }
-  out.WriteLine(kDataEnd);
-  if (!out.Flush() || !file->Commit()) {
+  const auto datafile =
+      out.Flush() ? file->Stage(StagedRole::kKeepIfChanged, std::nullopt) : std::nullopt;
+  if (!datafile) return abandon(notWritten);
+  // A link is replaced where it leads.
+  journal.datafile = datafile->target;
+  journal.datafileTemp = datafile->tempPath;
+  journal.datafileDigest = datafile->stagedDigest;
+  journal.mail = writer.CarriedMail();
+
+  // The marks of the shared files as they will stand after the export: the
+  // datafile's rename and the mail deletes change them only where a link
+  // makes the garden one of those files.
+  const std::vector<JournalStaged> datafileOnly{*datafile};
+  TakeMarks(session, gardenIsDatafile ? nullptr : writer.GardenEnd(), &datafileOnly);
+  for (const JournalMail& mail : journal.mail) {
+    if (SameAsGarden(garden, files.Stat(mail.path))) {
+      session.marks.gardenMark1.clear();
+      session.marks.gardenMark2.clear();
+    }
+  }
+  if (auto marks = StageMarks(session)) {
+    journal.staged.push_back(std::move(*marks));
+  } else {
+    exported.survived.push_back(Status::Failed(FileOperation::kWriting, kMarksFileName));
+  }
+  if (options.stageExtra) {
+    if (Status extra = options.stageExtra(journal.staged, exported.newsLinesRead); !extra.Ok()) {
+      return abandon(extra);
+    }
+  }
+  const std::string journalPath = JournalPath(session);
+  if (!WriteJournalStart(files, journalPath, journal)) {
+    return abandon(Status::Failed(FileOperation::kWriting, kJournalFileName));
+  }
+
+  // The commit: once the datafile has its name on disk, every carried mail
+  // line is safe in it.
+  if (!files.Rename(journal.datafileTemp, journal.datafile)) {
+    JournalSteps(session, journal).Undo({});
     exported.failure = notWritten;
     return exported;
   }
-
-  // Only now is every carried mail line safe in the datafile on disk.
-  for (const std::string& mail : writer.CarriedMail()) {
-    gardenChanged = gardenChanged || SameAsGarden(garden, session.files.Stat(mail));
-    if (!session.files.Remove(mail)) {
-      exported.survived.push_back(
-          Status::Failed(FileOperation::kDeleting, mail.substr(mail.rfind('/') + 1)));
-    }
+  if (!files.SyncDirectory(DirectoryOf(journal.datafile))) {
+    // In place but perhaps not on disk: the journal stays, and the next
+    // recovery finishes the export once it finds the datafile.
+    exported.failure = notWritten;
+    return exported;
   }
-  TakeMarks(session, gardenChanged ? nullptr : writer.GardenEnd());
-  if (Status saved = SaveMarks(session); !saved.Ok()) exported.survived.push_back(std::move(saved));
+  JournalSteps steps(session, journal);
+  steps.PutStagedInPlace();
+  const std::string stagedChanged = steps.Changed();
+  steps.DeleteCopiedMail();
+  steps.Conclude(false);
+  if (!stagedChanged.empty()) {
+    exported.survived.push_back(Status::Failed(FileOperation::kWriting, stagedChanged));
+  } else if (!steps.Changed().empty()) {
+    // The game added mail since it was copied: that file stays whole.
+    exported.survived.push_back(Status::Failed(FileOperation::kDeleting, steps.Changed()));
+  }
+  if (!steps.Failure().Ok()) exported.survived.push_back(steps.Failure());
   return exported;
 }
 
-ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite) {
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
+                       const ExportOptions& options, ExportedDatafile* exportedTo) {
   Console& console = session.console;
   const auto lock = EnterWorld(session, true);
   if (!lock) return Refused(ExportRefusal::kHalted);
-  if (FileExists(session.files, session.WorkFile(kDatafileName)) && !mayOverwrite()) {
+  if (FileExists(session.files, ExportPath(session, options)) && !mayOverwrite()) {
     return Refused(ExportRefusal::kDatafileKept);
   }
 
@@ -256,7 +173,8 @@ ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOve
     }
   }
 
-  const ExportedDatafile exported = ExportDatafile(session);
+  const ExportedDatafile exported = ExportDatafile(session, options);
+  if (exportedTo) *exportedTo = exported;
   if (!exported.failure.Ok()) return Failed(exported.failure);
   for (const Status& survived : exported.survived) ReportFailureOnOwnLine(console, survived);
   return {};
@@ -279,6 +197,10 @@ void ExportCommand(ExchangeSession& session) {
     console.LineEnd();
     return true;
   });
+  ShowExportResult(console, result);
+}
+
+void ShowExportResult(Console& console, const ExportResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
       WriteColourLine(console, "Done");

@@ -4,27 +4,66 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "console/outcome.h"
+#include "exchange/datafile_format.h"
 #include "exchange/exchange_session.h"
+#include "exchange/journal.h"
+#include "exchange/news_count.h"
+#include "hostdata/host_files.h"
 #include "platform/status.h"
 
 namespace tavik {
 
+// Where an export puts its datafile and what it puts in place with it. E
+// uses the defaults: TKDATA.OUT in the working directory.
+struct ExportOptions {
+  // The directory the datafile goes into; "" is the working directory.
+  std::string dir;
+  // Its final name there. It is written beside it under a temporary name,
+  // flushed, and renamed to this name: that rename is the export's commit.
+  std::string name{kDatafileName};
+  // Which news lines the datafile carries: every one for E.
+  NewsSelection news = NewsSelection::Every();
+  // Asked once the datafile is written whole, before it is staged, with
+  // whether it carries any mail or text block and its @STATS lines: false
+  // drops it, so that nothing is published and no mail deleted; the marks
+  // are still taken afresh, and saved when they changed.
+  std::function<bool(bool carriesBlocks, const StatsLines& stats)> publish;
+  // Called once the datafile is written and flushed and the marks staged,
+  // before the journal is written, with the number of news lines the export
+  // read: stages further files into `staged` (flushed under their temporary
+  // names, as StagingWriter::Stage does), to be renamed over their targets
+  // after the commit, as the marks are. A failure stops the export with
+  // nothing changed.
+  std::function<Status(std::vector<JournalStaged>& staged, std::size_t newsLinesRead)> stageExtra;
+};
+
+// The datafile's path for `options`, found whatever its letter case on disk.
+std::string ExportPath(ExchangeSession& session, const ExportOptions& options);
+
 struct ExportedDatafile {
-  // Set when TKDATA.OUT could not be written whole: then nothing was
-  // deleted and no mark taken.
+  // Set when the datafile could not be written whole and put in place: then
+  // nothing was deleted and no mark taken.
   Status failure;
   // Failures the export went on after, in the order they happened: a mail
   // file that could not be deleted, the marks that could not be saved.
   std::vector<Status> survived;
+  // False when the options' question dropped the datafile.
+  bool published = true;
+  // The news lines the export read, carried or not.
+  std::size_t newsLinesRead = 0;
 };
 
-// Writes TKDATA.OUT from the own record in the working record, deletes the
-// mail files it carries once the datafile is safely on disk, and renews the
-// marks. Shows nothing.
-ExportedDatafile ExportDatafile(ExchangeSession& session);
+// Writes the datafile from the own record in the working record, under the
+// journal: the datafile and the new marks are staged, the journal names them
+// and the mail files carried, and the datafile's rename commits the export;
+// then the marks are put in place and the mail files deleted (each only while
+// it has the size it was copied at). A run cut short anywhere is finished or
+// undone by the next start. Shows nothing.
+ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options = {});
 
 enum class ExportRefusal {
   kNone,
@@ -39,7 +78,7 @@ struct ExportResult {
   ExportRefusal refusal = ExportRefusal::kNone;  // when kRefused
 };
 
-// Asked only when TKDATA.OUT exists, before anything else is read: true to
+// Asked only when the datafile exists, before anything else is read: true to
 // write over it. The menu asks the user; a caller without one answers itself.
 using OverwriteQuestion = std::function<bool()>;
 
@@ -47,10 +86,16 @@ using OverwriteQuestion = std::function<bool()>;
 // progress line up to its end, and the export itself. A failure the export
 // survives is shown on its own line as it happens; the progress line's end
 // ("Done" or "Error") and the result are left to the caller.
-ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite);
+// `exported`, when given, receives the export's account of what it did.
+ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
+                       const ExportOptions& options = {}, ExportedDatafile* exported = nullptr);
 
-// The menu's E: RunExport with the question asked on the screen, then the
-// result and a key wait.
+// The result of RunExport on the screen: the end of the progress line, the
+// closing line and a key wait (none after a declined question).
+void ShowExportResult(Console& console, const ExportResult& result);
+
+// The menu's E: RunExport with the question asked on the screen, then its
+// result.
 void ExportCommand(ExchangeSession& session);
 
 }  // namespace tavik

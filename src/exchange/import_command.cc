@@ -6,12 +6,15 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
+#include "exchange/exchange_folder.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
 #include "exchange/journal_steps.h"
 #include "exchange/marks.h"
+#include "exchange/news_count.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
+#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
@@ -21,12 +24,6 @@
 
 namespace tavik {
 namespace {
-
-bool IsDatafileName(std::string_view name) {
-  return SameNameIgnoringCase(name, kDatafileBaseName) ||
-         (name.size() > kDatafileBaseName.size() && name[kDatafileBaseName.size()] == '.' &&
-          SameNameIgnoringCase(name.substr(0, kDatafileBaseName.size()), kDatafileBaseName));
-}
 
 void ListDatafiles(ExchangeSession& session) {
   Console& console = session.console;
@@ -49,6 +46,21 @@ void ListDatafiles(ExchangeSession& session) {
 void ShowProgressDone(Console& console) {
   console.Write("Done");
   console.LineEnd();
+}
+
+// Stages TAVIKN.DAT with the news lines the import appended, so that an
+// exchange round does not send them back out; nullopt when it stays as it is.
+std::optional<JournalStaged> StageImportedNews(ExchangeSession& session,
+                                               std::optional<std::size_t> before) {
+  const auto after = CountNewsLines(session.files, session.HostFile(kNewsFile));
+  if (!before || !after) return std::nullopt;
+  const std::string path = session.WorkFile(kNewsCountFileName);
+  const auto count =
+      CountAfterImport(LoadNewsCount(session.files, path), session.gameDay, *before, *after);
+  if (!count) return std::nullopt;
+  auto file = StagingWriter::Begin(session.files, path);
+  if (!file || !file->Append(NewsCountText(*count))) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 
 ImportResult Failed(Status failure) {
@@ -136,6 +148,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   const Status journalUnwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
   if (!WriteJournalStart(session.files, journalPath, journal)) return Failed(journalUnwritten);
 
+  const auto newsBefore = CountNewsLines(session.files, session.HostFile(kNewsFile));
   const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
   const HighWaterMarks marksBefore = session.marks;
   AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
@@ -159,6 +172,9 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (marks) journal.staged.push_back(*marks);
   const auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
   if (ledgerLine) journal.staged.push_back(*ledgerLine);
+  // A count that cannot be staged leaves the file as it was: a round then
+  // sends the news again, which is the safe side.
+  if (const auto news = StageImportedNews(session, newsBefore)) journal.staged.push_back(*news);
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
   }
@@ -228,33 +244,38 @@ void ImportCommand(ExchangeSession& session) {
   WriteColour(console, "`!Enter filename`8: `7");
   const std::string typed = ReadLineFromConsole(console);
   if (typed.empty()) return;
-  const ImportResult result = RunImport(session, typed);
+  ShowImportResult(console, typed, RunImport(session, typed));
+}
+
+void ShowImportResult(Console& console, std::string_view typed, const ImportResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
       console.LineEnd();
       WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
-      break;
-    case Outcome::kRefused:
+      WaitForKey(console);
+      return;
+    case Outcome::kRefused: {
       if (result.refusal == ImportRefusal::kHalted) return;
       if (result.refusal == ImportRefusal::kNotConverted) {
         FailProgress(console, kNotConvertedText);
         return;
       }
+      if (result.refusal != ImportRefusal::kFileMissing) ShowProgressDone(console);
+      const ErrorLines refusal(console);
+      console.LineEnd();
       if (result.refusal == ImportRefusal::kFileMissing) {
-        console.LineEnd();
-        WriteColourLine(console, "`$File does not exist`8: `7" + typed);
+        WriteColourLine(console, "`$File does not exist`8: `7" + std::string(typed));
       } else {
-        ShowProgressDone(console);
-        console.LineEnd();
         WriteColourLine(console, "`$This file cannot be processed.");
         WriteColourLine(console, result.datafile.Text());
       }
-      break;
+      WaitForKey(console);
+      return;
+    }
     case Outcome::kFailed:
       ShowFailure(console, result.failure);
       return;
   }
-  WaitForKey(console);
 }
 
 }  // namespace tavik

@@ -36,8 +36,12 @@ struct ImportResult {
 // screen as it was.
 ImportResult RunImport(ExchangeSession& session, std::string_view typed);
 
-// The menu's I: the listing and the question for a name, RunImport, then the
-// result and a key wait.
+// The result of RunImport of `typed` on the screen: the end of the progress
+// line, the closing lines and a key wait.
+void ShowImportResult(Console& console, std::string_view typed, const ImportResult& result);
+
+// The menu's I: the listing and the question for a name, RunImport, then its
+// result.
 void ImportCommand(ExchangeSession& session);
 
 }  // namespace tavik

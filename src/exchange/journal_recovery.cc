@@ -54,8 +54,8 @@ bool RecoverInterrupted(ExchangeSession& session) {
       WriteColour(console, "`0Undoing an interrupted import of " + name + "...");
       steps.Undo({});
       done = ShowEnd(console, steps, "undo the interrupted import");
-    } else if (session.files.Stat(journal.datafileTemp)) {
-      // The new datafile never took its name: nothing has changed.
+    } else if (DigestOfFile(session.files, journal.datafile) != journal.datafileDigest) {
+      // The new datafile never took its name (on disk): nothing has changed.
       steps.Undo({});
       done = !steps.Stopped();
     } else {

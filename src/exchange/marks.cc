@@ -43,8 +43,9 @@ void TakeBoardMarks(ExchangeSession& session, const std::string& path, std::stri
 }
 
 // The garden can be very large; only its last two lines are wanted.
-void TakeGardenMarks(ExchangeSession& session, std::string& mark1, std::string& mark2) {
-  auto file = session.files.OpenForReading(session.HostFile(kGardenFile));
+void TakeGardenMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
+                     std::string& mark2) {
+  auto file = session.files.OpenForReading(path);
   if (!file) return;
   LastTwoLines lines = ReadLastTwoLines(*file, kBoardLineLimit);
   mark1 = std::move(lines.secondLast);
@@ -72,7 +73,8 @@ void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
     marks.gardenMark1 = gardenEnd->secondLast;
     marks.gardenMark2 = gardenEnd->last;
   } else {
-    TakeGardenMarks(session, marks.gardenMark1, marks.gardenMark2);
+    TakeGardenMarks(session, PathOf(session, kGardenFile, staged), marks.gardenMark1,
+                    marks.gardenMark2);
   }
   TakeDirtMarks(session, PathOf(session, kDirtFile, staged), marks.dirtMark1, marks.dirtMark3);
 }

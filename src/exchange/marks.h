@@ -17,7 +17,7 @@ namespace tavik {
 // Sets all eight marks from BAR.TXT, DARKBAR.TXT, GARDEN.TXT and DIRT.TXT;
 // the garden's from `gardenEnd` instead when the caller has just read all of
 // GARDEN.TXT and kept its last two lines.
-// With `staged`, a board or the dirt staged there is read in its new content.
+// With `staged`, a shared file staged there is read in its new content.
 void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd = nullptr,
                const std::vector<JournalStaged>* staged = nullptr);
 

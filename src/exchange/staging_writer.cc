@@ -2,8 +2,9 @@
 
 namespace tavik {
 
-std::unique_ptr<StagingWriter> StagingWriter::Begin(FileSystem& files, const std::string& path) {
-  std::string before = DigestOfFile(files, path);
+std::unique_ptr<StagingWriter> StagingWriter::Begin(FileSystem& files, const std::string& path,
+                                                    bool noteBefore) {
+  std::string before = noteBefore ? DigestOfFile(files, path) : std::string();
   auto file = files.BeginReplace(path);
   if (!file) return nullptr;
   return std::unique_ptr<StagingWriter>(

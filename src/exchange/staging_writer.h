@@ -19,7 +19,10 @@ namespace tavik {
 class StagingWriter final : public ByteSink {
  public:
   // nullptr when the replacement cannot be begun (a read-only target).
-  static std::unique_ptr<StagingWriter> Begin(FileSystem& files, const std::string& path);
+  // Without `noteBefore` the target's digest before is not taken (its entry
+  // is not renamed by that digest, and a large old file is not read).
+  static std::unique_ptr<StagingWriter> Begin(FileSystem& files, const std::string& path,
+                                              bool noteBefore = true);
   bool Append(std::string_view data) override;
   // Puts the content in place.
   bool Commit() { return file_->Commit(); }

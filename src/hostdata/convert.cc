@@ -80,15 +80,19 @@ void ConvertPlayerFile(HostSession& session) {
   if (!ReadYesNo(console)) return;
   console.LineEnd();
 
-  const ConvertResult result = RunConvert(session);
+  ShowConvertResult(console, RunConvert(session));
+}
+
+void ShowConvertResult(Console& console, const ConvertResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
       console.LineEnd();
       WriteColourLine(console, "`!Your KEZA game is now setup for a Tavik game.");
       WaitForKey(console);
       return;
-    case Outcome::kRefused:
+    case Outcome::kRefused: {
       if (result.refusal == ConvertRefusal::kHalted) return;
+      const ErrorLines refusal(console);
       if (result.refusal == ConvertRefusal::kNotFound) {
         ShowTwoLines(console, "`@PLAYER.DAT not found!",
                      "`0You must start KEZA and create a new character first.");
@@ -97,6 +101,7 @@ void ConvertPlayerFile(HostSession& session) {
                      "`0You must reset KEZA and create a new character first.");
       }
       return;
+    }
     case Outcome::kFailed:
       ShowFailure(console, result.failure);
       return;

@@ -26,7 +26,10 @@ struct ConvertResult {
 // to end with "Error"; a refusal writes nothing.
 ConvertResult RunConvert(HostSession& session);
 
-// The menu's C: the question, RunConvert, then the result and a key wait.
+// The result of RunConvert on the screen, then a key wait.
+void ShowConvertResult(Console& console, const ConvertResult& result);
+
+// The menu's C: the question, RunConvert, then its result.
 void ConvertPlayerFile(HostSession& session);
 
 }  // namespace tavik

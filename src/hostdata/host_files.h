@@ -26,6 +26,10 @@ inline constexpr std::string_view kDarkSeedFile = "dstart";
 inline constexpr std::string_view kSettingsFileName = "tavik.dat";
 inline constexpr std::string_view kMarksFileName = "tavikl.dat";
 inline constexpr std::string_view kLedgerFileName = "taviki.dat";
+// The exchange round's count of the game day's news lines sent and received.
+inline constexpr std::string_view kNewsCountFileName = "tavikn.dat";
+// The round's private copy of a shared datafile, which its import deletes.
+inline constexpr std::string_view kPrivateCopyFileName = "tavikx.dat";
 inline constexpr std::string_view kDatafileName = "tkdata.out";
 // Datafiles to import are named this, or this with a dot and any extension.
 inline constexpr std::string_view kDatafileBaseName = "tkdata";

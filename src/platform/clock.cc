@@ -12,6 +12,7 @@ LocalTime SystemClock::Now() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
+std::int64_t SystemClock::EpochSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 std::chrono::milliseconds SystemClock::Steady() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace tavik {
 
@@ -18,6 +19,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // The same moment in seconds since the epoch, as file times are kept.
+  virtual std::int64_t EpochSeconds() = 0;
   // Time since a fixed moment; never goes back, whatever the wall clock does.
   virtual std::chrono::milliseconds Steady() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
@@ -27,6 +30,7 @@ class Clock {
 class SystemClock final : public Clock {
  public:
   LocalTime Now() override;
+  std::int64_t EpochSeconds() override;
   std::chrono::milliseconds Steady() override;
   void Sleep(std::chrono::milliseconds duration) override;
 };

@@ -22,6 +22,7 @@ struct FileStatus {
   // cannot tell.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::int64_t modified = 0;  // last modification, in seconds since the epoch
 };
 
 // Whether two names lead to one and the same file. False when either file

@@ -304,9 +304,12 @@ std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std
 std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStatus{S_ISREG(st.st_mode), (st.st_mode & kAnyWriteBit) == 0,
-                    static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
-                    static_cast<std::uint64_t>(st.st_ino)};
+  return FileStatus{S_ISREG(st.st_mode),
+                    (st.st_mode & kAnyWriteBit) == 0,
+                    static_cast<std::uint64_t>(st.st_size),
+                    static_cast<std::uint64_t>(st.st_dev),
+                    static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::int64_t>(st.st_mtime)};
 }
 
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {

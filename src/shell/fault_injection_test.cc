@@ -83,8 +83,14 @@ class FaultInjectionTest : public testing::ShellFixture {
       const auto checkRun = [&](std::uint64_t n, bool) {
         EXPECT_EQ(code, 0) << name << " at " << n << ": back at the menu, then quit";
         EXPECT_EQ(console.KeysLeft(), 0u) << name << " at " << n;
-        // A journal left behind is finished or undone by the next start.
-        if (testing::PathExists(world.Work("tavikj.dat"))) {
+        // A journal left behind is finished or undone by the next start,
+        // which also removes the temporary files no journal names (a run
+        // whose every removal failed leaves them).
+        const Files now = testing::Snapshot(world.Work(""));
+        const bool temporaries = std::any_of(now.begin(), now.end(), [](const auto& file) {
+          return file.first.find("/.tavik-") != std::string::npos;
+        });
+        if (temporaries || testing::PathExists(world.Work("tavikj.dat"))) {
           testing::ScriptedConsole nextConsole("k");
           Session next(nextConsole, files, clock);
           StartUp(next);

@@ -1,27 +1,54 @@
-// Wires the real console, file system and clock together and runs Tavik.
+// Wires the real console, file system and clock together and runs Tavik:
+// the menu when started without arguments, a batch command otherwise.
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
+#include "console/plain_console.h"
 #include "console/terminal_console.h"
 #include "platform/clock.h"
 #include "platform/posix_file_system.h"
+#include "platform/terminal.h"
+#include "shell/batch_commands.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
 
-int main() {
-  constexpr int kExitFailed = 255;
+namespace {
+
+int RunMenuProgram() {
+  tavik::PosixFileSystem files;
+  tavik::SystemClock clock;
+  tavik::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
+  tavik::Session session(console, files, clock);
+  tavik::StartUp(session);
+  return tavik::RunMenu(session);
+}
+
+int RunBatchProgram(const std::vector<std::string_view>& arguments) {
+  tavik::PosixFileSystem files;
+  tavik::SystemClock clock;
+  // The terminal here only takes the signals in hand (no input is read, so
+  // no terminal is put into raw mode): they end the command between file
+  // operations, never within one.
+  tavik::Terminal signals(-1, STDOUT_FILENO);
+  tavik::PlainConsole console(STDOUT_FILENO, STDERR_FILENO,
+                              [&signals] { return signals.PendingSignal(); });
+  tavik::Session session(console, files, clock);
+  return tavik::RunBatch(arguments, session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    tavik::PosixFileSystem files;
-    tavik::SystemClock clock;
-    tavik::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
-    tavik::Session session(console, files, clock);
-    tavik::StartUp(session);
-    return tavik::RunMenu(session);
+    if (argc <= 1) return RunMenuProgram();
+    return RunBatchProgram(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     // The console is gone by now, so the terminal has been given back.
     std::fprintf(stderr, "tavik: %s\n", error.what());
-    return kExitFailed;
+    return tavik::kExitBroken;
   }
 }

@@ -16,24 +16,6 @@
 namespace tavik {
 namespace {
 
-constexpr int kExitQuit = 0;
-constexpr int kExitBroken = 255;
-
-// C, I and E need a player number and a host directory, and a number that
-// names one of the ten records.
-bool PassesGuards(Session& session) {
-  if (!session.OwnNumberSet()) {
-    ShowMessage(session.console, "`@You must set your player number first!");
-  } else if (!session.HostDirSet()) {
-    ShowMessage(session.console, "`@You must set your KEZA directory first!");
-  } else if (session.ownNumber >= kPlayerCount) {
-    ShowMessage(session.console, "`@Your player number must be 0 to 9!");
-  } else {
-    return true;
-  }
-  return false;
-}
-
 void Quit(Session& session) {
   Console& console = session.console;
   console.RestoreDefaultColours();
@@ -78,14 +60,36 @@ KeyAction Dispatch(Session& session, unsigned char key) {
 
 }  // namespace
 
+std::string TitleLine(const Session& session) {
+  // One text, cut to its bound after the game directory is joined on, so a
+  // long directory loses its end.
+  const std::string title =
+      "`%Tavik `7v" + std::string(kShownVersion) + " `8- `!Using " + session.hostDir;
+  return std::string(Bounded(title, kTextLimit));
+}
+
+std::string PlayerNumberLine(const Session& session) {
+  if (!session.OwnNumberSet()) return "`$Please set your player number.";
+  return "`%Player number`8: `7" + IntToText(session.ownNumber);
+}
+
+bool PassesGuards(Session& session) {
+  if (!session.OwnNumberSet()) {
+    ShowMessage(session.console, "`@You must set your player number first!");
+  } else if (!session.HostDirSet()) {
+    ShowMessage(session.console, "`@You must set your KEZA directory first!");
+  } else if (session.ownNumber >= kPlayerCount) {
+    ShowMessage(session.console, "`@Your player number must be 0 to 9!");
+  } else {
+    return true;
+  }
+  return false;
+}
+
 void DrawMenu(Session& session) {
   Console& console = session.console;
   console.ClearScreen();
-  // The title is one text, cut to its bound after the game directory is
-  // joined on, so a long directory loses its end.
-  const std::string title =
-      "`%Tavik `7v" + std::string(kShownVersion) + " `8- `!Using " + session.hostDir;
-  WriteColourLine(console, Bounded(title, kTextLimit));
+  WriteColourLine(console, TitleLine(session));
   WriteColourLine(console, "`9<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->");
   WriteColourLine(console, "`@[`!C`@]`!onvert PLAYER.DAT");
   WriteColourLine(console, "`@[`!I`@]`!mport data");
@@ -94,11 +98,7 @@ void DrawMenu(Session& session) {
   WriteColourLine(console, "`@[`!K`@]`!EZA directory");
   WriteColourLine(console, "`@[`!Q`@]`!uit");
   console.LineEnd();
-  if (session.OwnNumberSet()) {
-    WriteColourLine(console, "`%Player number`8: `7" + IntToText(session.ownNumber));
-  } else {
-    WriteColourLine(console, "`$Please set your player number.");
-  }
+  WriteColourLine(console, PlayerNumberLine(session));
   WriteColour(console, "`3Your command`8: `7");
 }
 
@@ -114,7 +114,7 @@ int RunMenu(Session& session) {
           break;
         case KeyAction::kQuit:
           Quit(session);
-          return kExitQuit;
+          return kExitDone;
       }
     }
   } catch (const SessionEnded&) {

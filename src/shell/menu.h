@@ -2,9 +2,27 @@
 // until quit or until the console ends the session.
 #pragma once
 
+#include <string>
+
 #include "shell/session.h"
 
 namespace tavik {
+
+// Exit statuses of the program, the batch commands' included.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitFailed = 2;  // also a usage error
+inline constexpr int kExitBroken = 255;
+
+// The menu's title, which names the host directory, and its player-number
+// line, as colour-coded texts.
+std::string TitleLine(const Session& session);
+std::string PlayerNumberLine(const Session& session);
+
+// C, I and E need a player number and a host directory, and a number that
+// names one of the ten records. Shows the message of the first one missing
+// and returns false.
+bool PassesGuards(Session& session);
 
 void DrawMenu(Session& session);
 

@@ -20,6 +20,21 @@ SettingResult Saved(Session& session, std::string value) {
   return result;
 }
 
+// The confirmation of a new value, or the refusal that names what was wrong.
+void ShowSettingResult(Console& console, const SettingResult& result, const std::string& done,
+                       std::string_view refused) {
+  // A step that gave up waiting for the world lock has shown why.
+  if (result.halted) return;
+  console.LineEnd();
+  if (result.outcome == Outcome::kDone) {
+    WriteColourLine(console, done);
+  } else {
+    const ErrorLines refusal(console);
+    WriteColourLine(console, refused);
+  }
+  WaitForKey(console);
+}
+
 }  // namespace
 
 SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
@@ -66,13 +81,7 @@ void SetPlayerNumber(Session& session) {
   const std::string_view answer(&key, 1);
   console.Write(answer);  // the echo comes before the test
   console.LineEnd();
-  const SettingResult result = RunSetPlayerNumber(session, answer);
-  if (result.halted) return;
-  console.LineEnd();
-  WriteColourLine(console, result.outcome == Outcome::kDone
-                               ? "`%Player number is now `7" + result.value
-                               : std::string("`0Valid player numbers are 0 to 9."));
-  WaitForKey(console);
+  ShowPlayerNumberResult(console, RunSetPlayerNumber(session, answer));
 }
 
 void SetHostDir(Session& session) {
@@ -82,14 +91,17 @@ void SetHostDir(Session& session) {
   WriteColour(console, "`0Enter KEZA directory`8: `7");
   const std::string entry = ReadLineFromConsole(console);
   if (entry.empty()) return;
-  const SettingResult result = RunSetHostDir(session, entry);
-  if (result.halted) return;
-  console.LineEnd();
-  WriteColourLine(console, result.outcome == Outcome::kDone
-                               ? "`%KEZA directory is now " + result.value
-                               : "`%" + result.value +
-                                     "KEZA.DAT not found!  This may not be a KEZA directory.");
-  WaitForKey(console);
+  ShowHostDirResult(console, RunSetHostDir(session, entry));
+}
+
+void ShowPlayerNumberResult(Console& console, const SettingResult& result) {
+  ShowSettingResult(console, result, "`%Player number is now `7" + result.value,
+                    "`0Valid player numbers are 0 to 9.");
+}
+
+void ShowHostDirResult(Console& console, const SettingResult& result) {
+  ShowSettingResult(console, result, "`%KEZA directory is now " + result.value,
+                    "`%" + result.value + "KEZA.DAT not found!  This may not be a KEZA directory.");
 }
 
 }  // namespace tavik

@@ -34,6 +34,10 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer);
 // none, when KEZA.DAT is found there, and saves the settings.
 SettingResult RunSetHostDir(Session& session, std::string_view entry);
 
+// The results of the two steps on the screen, then a key wait.
+void ShowPlayerNumberResult(Console& console, const SettingResult& result);
+void ShowHostDirResult(Console& console, const SettingResult& result);
+
 void SetPlayerNumber(Session& session);
 void SetHostDir(Session& session);
 

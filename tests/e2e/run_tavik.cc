@@ -78,6 +78,33 @@ ProgramRun RunTavik(const std::string& dir, const std::string& keys) {
           testing::ReadFile(io / "screen")};
 }
 
+CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments) {
+  testing::TempDir io;
+  std::vector<char*> argv;
+  std::string name = "tavik";
+  argv.push_back(name.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int error = open((io / "error").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(error, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const std::string binary = TavikBinary();
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
+          testing::ReadFile(io / "out"), testing::ReadFile(io / "error")};
+}
+
 Screen ReadScreen(const std::string& output) {
   Screen screen;
   std::string text;

@@ -18,6 +18,15 @@ std::string TavikBinary();
 // Runs tavik in `dir` with `keys` as its whole standard input.
 ProgramRun RunTavik(const std::string& dir, const std::string& keys);
 
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;    // standard output
+  std::string error;  // standard error
+};
+
+// Runs `tavik ARGUMENTS...` in `dir` with nothing on standard input.
+CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments);
+
 // A coloured stretch of text as a terminal would show it.
 struct ScreenRun {
   std::string text;

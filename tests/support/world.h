@@ -89,6 +89,9 @@ class FixedClock final : public Clock {
  public:
   explicit FixedClock(LocalTime time = {2026, 7, 3, 13, 7}) : time_(time) {}
   LocalTime Now() override { return time_; }
+  // A fixed moment too; only the exchange round's --keep asks for it.
+  std::int64_t EpochSeconds() override { return kEpochSeconds; }
+  static constexpr std::int64_t kEpochSeconds = 1'783'084'020;
   void Set(LocalTime time) { time_ = time; }
   std::chrono::milliseconds Steady() override { return steady_; }
   void Sleep(std::chrono::milliseconds duration) override {

@@ -1,0 +1,123 @@
+#include "exchange/exchange_folder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hostdata/host_files.h"
+#include "platform/name_lookup.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int kBase = 36;
+constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
+
+// What sync tools append to a name while the file is still arriving or is
+// being written: partial downloads and temporary copies. Their leading-dot
+// forms (rsync's ".NAME.XXXXXX", Syncthing's ".syncthing.NAME.tmp") are
+// dotfiles, and Syncthing's "~syncthing~NAME.tmp" does not start with TKDATA.
+constexpr std::array<std::string_view, 5> kTemporarySuffixes = {".tmp", ".part", ".partial",
+                                                                ".!sync", ".crdownload"};
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         SameNameIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+std::optional<int> DigitValue(char c) {
+  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const std::size_t at = kDigits.find(upper);
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<int>(at);
+}
+
+}  // namespace
+
+bool IsDatafileName(std::string_view name) {
+  return SameNameIgnoringCase(name, kDatafileBaseName) ||
+         (name.size() > kDatafileBaseName.size() && name[kDatafileBaseName.size()] == '.' &&
+          SameNameIgnoringCase(name.substr(0, kDatafileBaseName.size()), kDatafileBaseName));
+}
+
+bool IsFolderDatafileName(std::string_view name) {
+  if (name.starts_with('.') || !IsDatafileName(name)) return false;
+  const std::string_view extension =
+      name.substr(std::min(name.size(), kDatafileBaseName.size() + 1));
+  if (extension.ends_with('~')) return false;  // a backup copy
+  // Only a suffix past the name's own extension marks a temporary file, so
+  // that TKDATA.TMP stays a datafile.
+  const std::size_t dot = extension.find('.');
+  if (dot == std::string_view::npos) return true;
+  const std::string_view beyond = extension.substr(dot);
+  return std::none_of(
+      kTemporarySuffixes.begin(), kTemporarySuffixes.end(),
+      [beyond](std::string_view suffix) { return EndsWithIgnoringCase(beyond, suffix); });
+}
+
+std::optional<int> PublishedIndex(std::string_view name, int player) {
+  // "tkdata." and three characters: the player's digit and two base-36 ones.
+  constexpr std::size_t kLength = 10;
+  if (name.size() != kLength || !IsDatafileName(name) || player < 0 || player > 9) {
+    return std::nullopt;
+  }
+  if (name[7] != static_cast<char>('0' + player)) return std::nullopt;
+  const auto high = DigitValue(name[8]);
+  const auto low = DigitValue(name[9]);
+  if (!high || !low) return std::nullopt;
+  return *high * kBase + *low;
+}
+
+std::string PublishedName(int player, int index) {
+  std::string name = "TKDATA.";
+  name += static_cast<char>('0' + player);
+  name += kDigits[static_cast<std::size_t>(index / kBase)];
+  name += kDigits[static_cast<std::size_t>(index % kBase)];
+  return name;
+}
+
+std::optional<std::string> NextFreeName(const std::vector<std::string>& names, int player) {
+  std::vector<bool> taken(kPublishedNames, false);
+  int highest = -1;
+  for (const std::string& name : names) {
+    if (const auto index = PublishedIndex(name, player)) {
+      taken[static_cast<std::size_t>(*index)] = true;
+      highest = std::max(highest, *index);
+    }
+  }
+  // Going on past the highest never writes a name that another participant
+  // may not have taken yet; only once the names run out are old ones reused.
+  if (highest + 1 < kPublishedNames) return PublishedName(player, highest + 1);
+  const auto free = std::find(taken.begin(), taken.end(), false);
+  if (free == taken.end()) return std::nullopt;
+  return PublishedName(player, static_cast<int>(free - taken.begin()));
+}
+
+std::optional<FolderFile> NewestPublished(const std::vector<FolderFile>& files, int player) {
+  std::optional<FolderFile> newest;
+  for (const FolderFile& file : files) {
+    const auto index = PublishedIndex(file.name, player);
+    if (!index) continue;
+    if (!newest || file.modified > newest->modified ||
+        (file.modified == newest->modified && *index > *PublishedIndex(newest->name, player))) {
+      newest = file;
+    }
+  }
+  return newest;
+}
+
+std::vector<std::string> ExpiredPublished(const std::vector<FolderFile>& files, int player,
+                                          std::int64_t now, int keepDays) {
+  const auto newest = NewestPublished(files, player);
+  std::vector<std::string> expired;
+  for (const FolderFile& file : files) {
+    if (!PublishedIndex(file.name, player) || file.name == newest->name) continue;
+    if (now - file.modified > std::int64_t{keepDays} * kSecondsPerDay) {
+      expired.push_back(file.name);
+    }
+  }
+  std::sort(expired.begin(), expired.end());
+  return expired;
+}
+
+}  // namespace tavik

@@ -1,0 +1,252 @@
+#include "exchange/exchange_round.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/colour_writer.h"
+#include "console/screen_rhythm.h"
+#include "exchange/datafile_reader.h"
+#include "exchange/exchange_folder.h"
+#include "exchange/export_command.h"
+#include "exchange/import_command.h"
+#include "exchange/import_ledger.h"
+#include "exchange/import_passes.h"
+#include "exchange/news_count.h"
+#include "exchange/staging_writer.h"
+#include "hostdata/host_files.h"
+#include "textfile/text_reader.h"
+
+namespace tavik {
+namespace {
+
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + std::string(name);
+}
+
+std::vector<FolderFile> ListFolder(ExchangeSession& session, const std::string& folder,
+                                   const std::vector<std::string>& names) {
+  std::vector<FolderFile> files;
+  for (const std::string& name : names) {
+    if (!IsFolderDatafileName(name)) continue;
+    const auto status = session.files.Stat(InFolder(folder, name));
+    files.push_back({name, status ? status->modified : 0});
+  }
+  return files;
+}
+
+// Picks up the @STATS lines of a datafile and stops there.
+class StatsOnly final : public DatafileHandler {
+ public:
+  bool OnDataBegin(std::int32_t /*sender*/) override { return true; }
+  bool OnStats(const StatsLines& lines) override {
+    stats = lines;
+    return false;
+  }
+  bool OnMailBegin() override { return true; }
+  bool OnMailLine(std::string_view /*line*/) override { return true; }
+  bool OnMailEnd() override { return true; }
+  bool OnSectionBegin(Section /*section*/) override { return true; }
+  bool OnSectionLine(Section /*section*/, std::string_view /*line*/) override { return true; }
+  bool OnSectionEnd(Section /*section*/) override { return true; }
+
+  std::optional<StatsLines> stats;
+};
+
+std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& path) {
+  auto reader = TextReader::Open(session.files, path);
+  if (!reader) return std::nullopt;
+  StatsOnly handler;
+  ReadDatafile(*reader, session.ownNumber, handler);
+  return handler.stats;
+}
+
+// A copy of a shared datafile that the import may delete, in the working
+// directory; empty when it cannot be made.
+std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
+  auto in = session.files.OpenForReading(source);
+  if (!in) return {};
+  const std::string copy = session.WorkFile(kPrivateCopyFileName);
+  auto out = session.files.BeginReplace(copy);
+  if (!out) return {};
+  char buffer[64 * 1024];
+  for (;;) {
+    const auto n = in->Read(buffer);
+    if (!n) return {};
+    if (*n == 0) break;
+    if (!out->Append(std::string_view(buffer, *n))) return {};
+  }
+  return out->Commit() ? copy : std::string();
+}
+
+class Round {
+ public:
+  Round(ExchangeSession& session, std::string folder, int keepDays)
+      : session_(session),
+        console_(session.console),
+        folder_(std::move(folder)),
+        keepDays_(keepDays) {}
+
+  RoundResult Run() {
+    auto names = session_.files.ListDirectory(folder_);
+    if (!names) {
+      ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be read!");
+      return Failed();
+    }
+    // A folder that cannot take the datafile is found before anything changes.
+    if (!session_.files.BeginReplace(InFolder(folder_, kDatafileName))) {
+      ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be written!");
+      return Failed();
+    }
+    if (!Publish(*names)) return result_;
+    if (!ImportAll()) return result_;
+    DeleteExpired();
+    return result_;
+  }
+
+ private:
+  RoundResult Failed() {
+    result_.outcome = Outcome::kFailed;
+    return result_;
+  }
+  void Refused() {
+    if (result_.outcome == Outcome::kDone) result_.outcome = Outcome::kRefused;
+  }
+
+  bool Publish(const std::vector<std::string>& names) {
+    const auto name = NextFreeName(names, session_.ownNumber);
+    if (!name) {
+      ShowMessage(console_, "`@Every name for your datafiles is taken in " + folder_ + "!");
+      result_.outcome = Outcome::kFailed;
+      return false;
+    }
+    const std::string newsPath = session_.HostFile(kNewsFile);
+    const std::string countPath = session_.WorkFile(kNewsCountFileName);
+    const auto newsLines = CountNewsLines(session_.files, newsPath);
+    const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
+
+    // What the newest own datafile in the folder said of the own character:
+    // the same again with no block is nothing new.
+    const auto newest = NewestPublished(ListFolder(session_, folder_, names), session_.ownNumber);
+    std::optional<StatsLines> lastStats;
+    if (newest) lastStats = StatsOf(session_, InFolder(folder_, newest->name));
+
+    ExportOptions options;
+    options.dir = folder_;
+    options.name = *name;
+    options.news = NewsSelection::ForRound(count, session_.gameDay, newsLines.value_or(0));
+    options.publish = [&lastStats](bool carriesBlocks, const StatsLines& stats) {
+      return carriesBlocks || !lastStats || *lastStats != stats;
+    };
+    // The news count goes in place with the datafile, under its journal: a
+    // publish that fails leaves it as it was.
+    const std::int16_t today = session_.gameDay;
+    options.stageExtra = [this, &countPath, today](std::vector<JournalStaged>& staged,
+                                                   std::size_t newsLinesRead) {
+      auto file = StagingWriter::Begin(session_.files, countPath);
+      const auto entry = file && file->Append(NewsCountText(CountAfterRound(today, newsLinesRead)))
+                             ? file->Stage(StagedRole::kKeepIfChanged, std::nullopt)
+                             : std::nullopt;
+      if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
+      staged.push_back(*entry);
+      return Status();
+    };
+    ExportedDatafile exported;
+    const ExportResult result = RunExport(
+        session_, [] { return true; }, options, &exported);
+    if (result.outcome != Outcome::kDone) {
+      ShowExportResult(console_, result);
+      result_.outcome = result.outcome;
+      return false;
+    }
+    WriteColourLine(console_, "Done");
+    if (exported.published) {
+      result_.published = *name;
+      WriteColourLine(console_, "`!Published`8: `7" + *name);
+      return true;
+    }
+    WriteColourLine(console_, "`0Nothing new to publish.");
+    const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
+    if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
+      ReportFailureOnOwnLine(console_, saved);
+    }
+    return true;
+  }
+
+  // Every other participant's datafile not imported yet, in name order.
+  bool ImportAll() {
+    auto names = session_.files.ListDirectory(folder_);
+    if (!names) return true;  // read a moment ago: the next round tries again
+    std::sort(names->begin(), names->end());
+    for (const std::string& name : *names) {
+      if (!IsFolderDatafileName(name) || PublishedIndex(name, session_.ownNumber)) continue;
+      const std::string shared = InFolder(folder_, name);
+      // The own datafiles under other names, and those imported before, are
+      // passed over without a word; the import itself would refuse them.
+      const DatafileCheck check = CheckDatafile(session_, shared, ImportLedger::Load(session_));
+      if (check.refusal.reason == RefusalReason::kOwnDatafile ||
+          check.refusal.reason == RefusalReason::kImportedBefore) {
+        continue;
+      }
+      if (!ImportOne(name, shared)) return false;
+    }
+    return true;
+  }
+
+  bool ImportOne(const std::string& name, const std::string& shared) {
+    const std::string copy = PrivateCopy(session_, shared);
+    if (copy.empty()) {
+      ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kReading, name));
+      Refused();
+      ++result_.refused;
+      return true;
+    }
+    const ImportResult result = RunImport(session_, copy);
+    ShowImportResult(console_, name, result);
+    if (result.outcome == Outcome::kDone) {
+      ++result_.imported;
+      return true;
+    }
+    session_.files.Remove(copy);
+    if (result.outcome == Outcome::kFailed) {
+      result_.outcome = Outcome::kFailed;
+      return false;
+    }
+    {
+      const ErrorLines left(console_);
+      WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
+    }
+    Refused();
+    ++result_.refused;
+    return true;
+  }
+
+  void DeleteExpired() {
+    const auto names = session_.files.ListDirectory(folder_);
+    if (!names) return;
+    for (const std::string& name :
+         ExpiredPublished(ListFolder(session_, folder_, *names), session_.ownNumber,
+                          session_.clock.EpochSeconds(), keepDays_)) {
+      if (!session_.files.Remove(InFolder(folder_, name))) {
+        ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kDeleting, name));
+        continue;
+      }
+      WriteColourLine(console_, "`0Deleted from the folder`8: `7" + name);
+    }
+  }
+
+  ExchangeSession& session_;
+  Console& console_;
+  std::string folder_;
+  int keepDays_;
+  RoundResult result_;
+};
+
+}  // namespace
+
+RoundResult RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
+  return Round(session, folder, keepDays).Run();
+}
+
+}  // namespace tavik

@@ -1,0 +1,146 @@
+#include "exchange/news_count.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "exchange/shared_files.h"
+#include "textfile/text_reader.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kDayWord = "day";
+constexpr std::string_view kSentWord = "sent";
+constexpr std::string_view kGotWord = "got";
+
+// Reads "word number..." with exactly `numbers` unsigned decimal numbers,
+// each separated by one blank.
+template <typename Number>
+bool ParseLine(std::string_view line, std::string_view word,
+               std::initializer_list<Number*> numbers) {
+  if (!line.starts_with(word)) return false;
+  line.remove_prefix(word.size());
+  for (Number* number : numbers) {
+    if (line.size() < 2 || line[0] != ' ') return false;
+    line.remove_prefix(1);
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), *number);
+    if (error != std::errc() || end == line.data()) return false;
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+  }
+  return line.empty();
+}
+
+bool InRange(const NewsRange& range, std::size_t line) {
+  return line >= range.begin && line < range.end;
+}
+
+}  // namespace
+
+std::string NewsCountText(const NewsCount& count) {
+  std::string text = std::string(kDayWord) + " " + std::to_string(count.gameDay) + "\r\n" +
+                     std::string(kSentWord) + " " + std::to_string(count.published) + "\r\n";
+  for (const NewsRange& range : count.imported) {
+    text += std::string(kGotWord) + " " + std::to_string(range.begin) + " " +
+            std::to_string(range.end) + "\r\n";
+  }
+  return text;
+}
+
+std::optional<NewsCount> ParseNewsCount(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return std::nullopt;  // cut in the middle of a line
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  NewsCount count;
+  if (lines.size() < 2 || !ParseLine(lines[0], kDayWord, {&count.gameDay}) ||
+      !ParseLine(lines[1], kSentWord, {&count.published})) {
+    return std::nullopt;
+  }
+  for (std::size_t n = 2; n < lines.size(); ++n) {
+    NewsRange range;
+    if (!ParseLine(lines[n], kGotWord, {&range.begin, &range.end}) || range.begin >= range.end) {
+      return std::nullopt;
+    }
+    count.imported.push_back(range);
+  }
+  return count;
+}
+
+LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
+  auto file = files.OpenForReading(path);
+  if (!file) return {};
+  // The file is a few lines long; one that is not is damaged anyway.
+  constexpr std::size_t kLongest = std::size_t{64} * 1024;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const auto n = file->Read(buffer);
+    if (!n || text.size() > kLongest) return {LoadedNewsCount::State::kDamaged, {}};
+    if (*n == 0) break;
+    text.append(buffer, *n);
+  }
+  const auto count = ParseNewsCount(text);
+  if (!count) return {LoadedNewsCount::State::kDamaged, {}};
+  return {LoadedNewsCount::State::kRead, *count};
+}
+
+Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count) {
+  auto file = files.BeginReplace(path);
+  if (!file || !file->Append(NewsCountText(count)) || !file->Commit()) {
+    return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
+  }
+  return {};
+}
+
+std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& path) {
+  auto reader = TextReader::Open(files, path);
+  if (!reader) return 0;
+  std::size_t lines = 0;
+  for (int n = 0; n < kNewsHeaderLines && !reader->AtEnd(); ++n) reader->SkipLine();
+  for (; !reader->AtEnd(); ++lines) reader->SkipLine();
+  if (reader->Failed()) return std::nullopt;
+  return lines;
+}
+
+std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,
+                                          std::size_t before, std::size_t after) {
+  if (after <= before || loaded.state == LoadedNewsCount::State::kDamaged) return std::nullopt;
+  NewsCount count;
+  count.gameDay = today;
+  if (loaded.state == LoadedNewsCount::State::kRead && loaded.count.gameDay == today) {
+    count = loaded.count;
+    // Fewer lines than were sent: the game has started the file again, and
+    // what the file said of the old one no longer holds.
+    if (before < count.published) count = NewsCount{today, 0, {}};
+  }
+  count.imported.push_back({before, after});
+  return count;
+}
+
+NewsSelection NewsSelection::ForRound(const LoadedNewsCount& loaded, std::int16_t today,
+                                      std::size_t newsLines) {
+  NewsSelection selection;
+  if (loaded.state != LoadedNewsCount::State::kRead || loaded.count.gameDay != today ||
+      newsLines < loaded.count.published) {
+    return selection;
+  }
+  selection.every_ = false;
+  selection.count_ = loaded.count;
+  return selection;
+}
+
+bool NewsSelection::Carries(std::size_t line) const {
+  if (every_) return true;
+  return line >= count_.published &&
+         std::none_of(count_.imported.begin(), count_.imported.end(),
+                      [line](const NewsRange& range) { return InRange(range, line); });
+}
+
+NewsCount CountAfterRound(std::int16_t today, std::size_t newsLinesRead) {
+  return NewsCount{today, newsLinesRead, {}};
+}
+
+}  // namespace tavik

@@ -1,0 +1,311 @@
+#include "shell/batch_arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "version.h"
+
+namespace tavik {
+namespace {
+
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep };
+
+// The options a command takes besides --help and --version.
+enum OptionSet : unsigned { kNoOptions = 0, kOverwriteOption = 1, kKeepOption = 2 };
+
+struct OptionSpec {
+  OptionId id;
+  std::string_view longName;  // without the two dashes
+  char shortName;             // 0: none
+  std::string_view value;     // the value's name; empty: the option takes none
+  std::string_view help;
+  unsigned set;  // for a command's own option, its bit in CommandSpec::options
+};
+
+constexpr std::array<OptionSpec, 5> kOptions = {{
+    {OptionId::kDirectory, "directory", 'C', "DIR",
+     "use DIR as the working directory (before the command)", kNoOptions},
+    {OptionId::kHelp, "help", 0, "", "show this help and end", kNoOptions},
+    {OptionId::kVersion, "version", 0, "", "show the version and end", kNoOptions},
+    {OptionId::kOverwrite, "overwrite", 0, "", "replace an existing TKDATA.OUT", kOverwriteOption},
+    {OptionId::kKeep, "keep", 0, "DAYS",
+     "delete the own published datafiles older than DAYS days (default 30), never the newest",
+     kKeepOption},
+}};
+
+struct CommandSpec {
+  std::string_view name;
+  BatchCommand command;
+  std::string_view operands;  // as the usage line shows them
+  std::size_t minOperands;
+  std::size_t maxOperands;
+  unsigned options;
+  std::string_view summary;
+  std::string_view details;
+};
+
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+constexpr std::array<CommandSpec, 6> kCommands = {{
+    {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions,
+     "convert PLAYER.DAT for a Tavik game (menu C)",
+     "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
+     "does once its question is answered with Y.\n"},
+    {"export", BatchCommand::kExport, "[--overwrite]", 0, 0, kOverwriteOption,
+     "write the datafile TKDATA.OUT (menu E)",
+     "Writes TKDATA.OUT as menu E does. An existing TKDATA.OUT may hold mail that\n"
+     "has not been sent yet: it is kept and the command refused, unless --overwrite.\n"},
+    {"import", BatchCommand::kImport, "FILE...", 1, kAny, kNoOptions,
+     "import each datafile in turn (menu I)",
+     "Imports each FILE as menu I does, going on with the next after a refusal.\n"},
+    {"player", BatchCommand::kPlayer, "[N]", 0, 1, kNoOptions,
+     "show the own player number, or set it to N (menu S)",
+     "Without N, shows the own player number; with N (0 to 9), sets it as menu S\n"
+     "does once its question is answered with Y.\n"},
+    {"game", BatchCommand::kGame, "[DIR]", 0, 1, kNoOptions,
+     "show the KEZA directory, or set it to DIR (menu K)",
+     "Without DIR, shows the KEZA directory; with DIR, sets it as menu K does: DIR\n"
+     "must hold KEZA.DAT.\n"},
+    {"exchange", BatchCommand::kExchange, "[--keep DAYS] DIR", 1, 1, kKeepOption,
+     "one exchange round through the shared folder DIR",
+     "Makes one exchange round through the folder DIR, which a sync tool or a file\n"
+     "area shares with the other participants: publishes the own new datafile\n"
+     "under the next free name TKDATA.<player number><two characters 0-9A-Z>, then\n"
+     "imports every other participant's datafile not imported yet, from a private\n"
+     "copy so that the shared file stays for the others. A round with nothing new\n"
+     "publishes nothing. A line says what became of each datafile seen.\n"},
+}};
+
+constexpr std::string_view kUsage = "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]";
+
+const CommandSpec* FindCommand(std::string_view name) {
+  const auto found = std::find_if(kCommands.begin(), kCommands.end(),
+                                  [name](const CommandSpec& spec) { return spec.name == name; });
+  return found == kCommands.end() ? nullptr : &*found;
+}
+
+const OptionSpec* FindLong(std::string_view name) {
+  const auto found = std::find_if(kOptions.begin(), kOptions.end(),
+                                  [name](const OptionSpec& spec) { return spec.longName == name; });
+  return found == kOptions.end() ? nullptr : &*found;
+}
+
+const OptionSpec* FindShort(char name) {
+  const auto found = std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionSpec& spec) {
+    return spec.shortName == name;
+  });
+  return found == kOptions.end() ? nullptr : &*found;
+}
+
+const OptionSpec& OptionOf(OptionId id) {
+  return *std::find_if(kOptions.begin(), kOptions.end(),
+                       [id](const OptionSpec& spec) { return spec.id == id; });
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string OptionLine(const OptionSpec& option) {
+  std::string names;
+  if (option.shortName != 0) {
+    names = std::string("-") + option.shortName + " " + std::string(option.value) + ", ";
+  }
+  names += "--" + std::string(option.longName);
+  if (!option.value.empty()) names += "=" + std::string(option.value);
+  constexpr std::size_t kColumn = 26;
+  names.resize(std::max(kColumn, names.size() + 1), ' ');
+  return "  " + names + std::string(option.help) + "\n";
+}
+
+std::string GeneralHelp() {
+  std::string text = std::string(kUsage) + "\n";
+  text +=
+      "Without arguments, tavik runs its menu. Each command does the work of a menu\n"
+      "command, in the working directory and with the settings of its TAVIK.DAT,\n"
+      "and shows the same lines without colours; errors and refusals go to the\n"
+      "standard error. Exit status: 0 done, 1 refused, 2 a usage error or a failed\n"
+      "file operation, 255 a break or a signal.\n\nCommands:\n";
+  for (const CommandSpec& spec : kCommands) {
+    std::string usage = std::string(spec.name) + " " + std::string(spec.operands);
+    usage.resize(std::max<std::size_t>(26, usage.size() + 1), ' ');
+    text += "  " + usage + std::string(spec.summary) + "\n";
+  }
+  text += "  help COMMAND              show a command's own help\n\nOptions:\n";
+  for (const OptionId id : {OptionId::kDirectory, OptionId::kHelp, OptionId::kVersion}) {
+    text += OptionLine(OptionOf(id));
+  }
+  return text;
+}
+
+std::string CommandHelp(const CommandSpec& spec) {
+  std::string text = "Usage: tavik [-C DIR] " + std::string(spec.name);
+  if (!spec.operands.empty()) text += " " + std::string(spec.operands);
+  text += "\n" + std::string(spec.details);
+  if (spec.options != kNoOptions) {
+    text += "\nOptions:\n";
+    for (const OptionSpec& option : kOptions) {
+      if ((option.set & spec.options) != 0) text += OptionLine(option);
+    }
+  }
+  return text;
+}
+
+std::optional<int> ParseDays(std::string_view text) {
+  constexpr int kMostDays = 100000;
+  int days = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || days < 0 ||
+      days > kMostDays) {
+    return std::nullopt;
+  }
+  return days;
+}
+
+// Walks the arguments once, left to right. The first help, version or error
+// met decides, as a getopt loop that acts on each option at once would.
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+
+  ParsedArguments Run() {
+    for (next_ = 0; next_ < arguments_.size() && !decided_; ++next_) {
+      const std::string_view argument = arguments_[next_];
+      if (!optionsEnded_ && argument == "--") {
+        optionsEnded_ = true;
+      } else if (!optionsEnded_ && argument.size() > 1 && argument[0] == '-') {
+        Option(argument);
+      } else {
+        Word(argument);
+      }
+    }
+    if (!decided_) Finish();
+    return result_;
+  }
+
+ private:
+  void Fail(std::string error) {
+    result_.kind = ParsedArguments::Kind::kUsageError;
+    result_.error = std::move(error);
+    decided_ = true;
+  }
+
+  void Word(std::string_view word) {
+    if (command_ != nullptr || helpWord_) {
+      operands_.emplace_back(word);
+    } else if (word == "help") {
+      helpWord_ = true;
+    } else if ((command_ = FindCommand(word)) == nullptr) {
+      Fail("unknown command " + Quoted(word));
+    }
+  }
+
+  void Option(std::string_view argument) {
+    const OptionSpec* spec = nullptr;
+    std::optional<std::string_view> value;
+    std::string_view shown = argument;
+    if (argument.starts_with("--")) {
+      const std::size_t equals = argument.find('=');
+      shown = argument.substr(0, equals);
+      spec = FindLong(shown.substr(2));
+      if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+    } else {
+      shown = argument.substr(0, 2);
+      spec = FindShort(argument[1]);
+      if (argument.size() > 2) value = argument.substr(2);
+    }
+    if (spec == nullptr) return Fail("unknown option " + Quoted(shown));
+    if (spec->value.empty() && value) {
+      return Fail("option " + Quoted(shown) + " takes no value");
+    }
+    if (!spec->value.empty() && !value) {
+      if (next_ + 1 >= arguments_.size()) {
+        return Fail("option " + Quoted(shown) + " needs a value (" + std::string(spec->value) +
+                    ")");
+      }
+      value = arguments_[++next_];
+    }
+    Apply(*spec, shown, value.value_or(""));
+  }
+
+  void Apply(const OptionSpec& spec, std::string_view shown, std::string_view value) {
+    switch (spec.id) {
+      case OptionId::kHelp:
+        result_.kind = ParsedArguments::Kind::kHelp;
+        result_.helpText = command_ ? CommandHelp(*command_) : GeneralHelp();
+        decided_ = true;
+        return;
+      case OptionId::kVersion:
+        result_.kind = ParsedArguments::Kind::kVersion;
+        decided_ = true;
+        return;
+      case OptionId::kDirectory:
+        if (command_ != nullptr || helpWord_) {
+          return Fail("option " + Quoted(shown) + " must come before the command");
+        }
+        if (value.empty()) return Fail("option " + Quoted(shown) + " needs a directory");
+        result_.request.workDir = value;
+        return;
+      case OptionId::kOverwrite:
+      case OptionId::kKeep:
+        break;
+    }
+    // A command's own option: only after that command.
+    if (command_ == nullptr || (command_->options & spec.set) == 0) {
+      const std::string owner = command_ ? " for " + Quoted(command_->name) : std::string();
+      return Fail("unknown option " + Quoted(shown) + owner);
+    }
+    if (spec.id == OptionId::kOverwrite) {
+      result_.request.overwrite = true;
+    } else if (const auto days = ParseDays(value)) {
+      result_.request.keepDays = *days;
+    } else {
+      Fail("option " + Quoted(shown) + " needs a number of days, not " + Quoted(value));
+    }
+  }
+
+  void Finish() {
+    if (helpWord_) {
+      if (operands_.size() > 1) return Fail("too many arguments for 'help'");
+      const CommandSpec* spec = operands_.empty() ? nullptr : FindCommand(operands_[0]);
+      if (!operands_.empty() && spec == nullptr) {
+        return Fail("unknown command " + Quoted(operands_[0]));
+      }
+      result_.kind = ParsedArguments::Kind::kHelp;
+      result_.helpText = spec ? CommandHelp(*spec) : GeneralHelp();
+      return;
+    }
+    if (command_ == nullptr) return Fail("no command given");
+    if (operands_.size() < command_->minOperands) {
+      return Fail(Quoted(command_->name) + " needs " +
+                  std::string(command_->operands.substr(command_->operands.rfind(' ') + 1)));
+    }
+    if (operands_.size() > command_->maxOperands) {
+      return Fail("too many arguments for " + Quoted(command_->name));
+    }
+    result_.kind = ParsedArguments::Kind::kRun;
+    result_.request.command = command_->command;
+    result_.request.operands = std::move(operands_);
+  }
+
+  std::span<const std::string_view> arguments_;
+  std::size_t next_ = 0;
+  bool optionsEnded_ = false;
+  bool decided_ = false;
+  bool helpWord_ = false;
+  const CommandSpec* command_ = nullptr;
+  std::vector<std::string> operands_;
+  ParsedArguments result_;
+};
+
+}  // namespace
+
+ParsedArguments ParseBatchArguments(std::span<const std::string_view> arguments) {
+  return Parser(arguments).Run();
+}
+
+std::string_view UsageLine() { return kUsage; }
+
+std::string VersionLine() { return "tavik " + std::string(kShownVersion); }
+
+}  // namespace tavik

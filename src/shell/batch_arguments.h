@@ -1,0 +1,49 @@
+// The command line of the batch commands, `tavik [-C DIR] COMMAND [OPTIONS]
+// [ARGS]`: parsed in the GNU manner (options and operands in any order after
+// the command, `--` ends the options, `--name=value` or `--name value`), into
+// one request, a help or version request, or a usage error that names
+// itself. The texts of --help and --version live here too.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik {
+
+enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange };
+
+inline constexpr int kDefaultKeepDays = 30;
+
+struct BatchRequest {
+  std::string workDir;  // from -C; empty: the current directory
+  BatchCommand command = BatchCommand::kConvert;
+  bool overwrite = false;             // export
+  int keepDays = kDefaultKeepDays;    // exchange
+  std::vector<std::string> operands;  // FILE..., N, DIR
+};
+
+struct ParsedArguments {
+  enum class Kind {
+    kRun,         // request holds the command to run
+    kHelp,        // helpText is to be shown
+    kVersion,     // the version line is to be shown
+    kUsageError,  // error names what was wrong; the usage line follows it
+  };
+  Kind kind = Kind::kUsageError;
+  BatchRequest request;
+  std::string helpText;
+  std::string error;
+};
+
+// Parses the arguments after the program name; there is at least one.
+ParsedArguments ParseBatchArguments(std::span<const std::string_view> arguments);
+
+// "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]", the line a usage error ends with.
+std::string_view UsageLine();
+
+// "tavik 1.30", from the version the build was made with.
+std::string VersionLine();
+
+}  // namespace tavik

@@ -1,0 +1,167 @@
+#include "shell/batch_commands.h"
+
+#include "console/colour_writer.h"
+#include "exchange/exchange_round.h"
+#include "exchange/export_command.h"
+#include "exchange/import_command.h"
+#include "hostdata/convert.h"
+#include "platform/working_directory.h"
+#include "shell/batch_arguments.h"
+#include "shell/menu.h"
+#include "shell/settings_commands.h"
+#include "shell/startup.h"
+
+namespace tavik {
+namespace {
+
+int ExitStatusOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone:
+      return kExitDone;
+    case Outcome::kRefused:
+      return kExitRefused;
+    case Outcome::kFailed:
+      break;
+  }
+  return kExitFailed;
+}
+
+// Lines of a text, each written and ended on the console.
+void WriteLines(Console& console, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    console.Write(text.substr(0, end));
+    console.LineEnd();
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+int UsageError(Console& console, std::string_view error) {
+  const ErrorLines lines(console);
+  WriteLines(console, "tavik: " + std::string(error));
+  WriteLines(console, UsageLine());
+  WriteLines(console, "Try 'tavik --help' for more.");
+  return kExitFailed;
+}
+
+int Convert(Session& session) {
+  const ConvertResult result = RunConvert(session);
+  ShowConvertResult(session.console, result);
+  return ExitStatusOf(result.outcome);
+}
+
+int Export(Session& session, bool overwrite) {
+  Console& console = session.console;
+  // The command line is the answer to the overwrite question.
+  const ExportResult result = RunExport(session, [&console, overwrite] {
+    if (!overwrite) {
+      const ErrorLines refusal(console);
+      WriteColourLine(console, "`@TKDATA.OUT already exists!");
+    }
+    return overwrite;
+  });
+  ShowExportResult(console, result);
+  return ExitStatusOf(result.outcome);
+}
+
+// Each file in turn, going on after a refusal; a failed file operation
+// stops the command.
+int Import(Session& session, const std::vector<std::string>& files) {
+  int status = kExitDone;
+  for (const std::string& file : files) {
+    const ImportResult result = RunImport(session, file);
+    ShowImportResult(session.console, file, result);
+    if (result.outcome == Outcome::kFailed) return kExitFailed;
+    if (result.outcome == Outcome::kRefused) status = kExitRefused;
+  }
+  return status;
+}
+
+int Player(Session& session, const std::vector<std::string>& operands) {
+  if (operands.empty()) {
+    WriteColourLine(session.console, PlayerNumberLine(session));
+    return kExitDone;
+  }
+  // The command line answers S's question whether to change a number set.
+  const SettingResult result = RunSetPlayerNumber(session, operands[0]);
+  ShowPlayerNumberResult(session.console, result);
+  return ExitStatusOf(result.outcome);
+}
+
+int Game(Session& session, const std::vector<std::string>& operands) {
+  if (operands.empty()) {
+    WriteColourLine(session.console, TitleLine(session));
+    return kExitDone;
+  }
+  const SettingResult result = RunSetHostDir(session, operands[0]);
+  ShowHostDirResult(session.console, result);
+  return ExitStatusOf(result.outcome);
+}
+
+int Exchange(Session& session, const BatchRequest& request) {
+  const RoundResult result = RunExchangeRound(session, request.operands[0], request.keepDays);
+  return ExitStatusOf(result.outcome);
+}
+
+int RunCommand(Session& session, const BatchRequest& request) {
+  switch (request.command) {
+    case BatchCommand::kPlayer:
+      return Player(session, request.operands);
+    case BatchCommand::kGame:
+      return Game(session, request.operands);
+    case BatchCommand::kConvert:
+    case BatchCommand::kExport:
+    case BatchCommand::kImport:
+    case BatchCommand::kExchange:
+      break;
+  }
+  if (!PassesGuards(session)) return kExitRefused;
+  switch (request.command) {
+    case BatchCommand::kConvert:
+      return Convert(session);
+    case BatchCommand::kExport:
+      return Export(session, request.overwrite);
+    case BatchCommand::kImport:
+      return Import(session, request.operands);
+    case BatchCommand::kExchange:
+    case BatchCommand::kPlayer:
+    case BatchCommand::kGame:
+      break;
+  }
+  return Exchange(session, request);
+}
+
+}  // namespace
+
+int RunBatch(std::span<const std::string_view> arguments, Session& session) {
+  Console& console = session.console;
+  try {
+    const ParsedArguments parsed = ParseBatchArguments(arguments);
+    switch (parsed.kind) {
+      case ParsedArguments::Kind::kHelp:
+        WriteLines(console, parsed.helpText);
+        return kExitDone;
+      case ParsedArguments::Kind::kVersion:
+        WriteLines(console, VersionLine());
+        return kExitDone;
+      case ParsedArguments::Kind::kUsageError:
+        return UsageError(console, parsed.error);
+      case ParsedArguments::Kind::kRun:
+        break;
+    }
+    const BatchRequest& request = parsed.request;
+    if (!request.workDir.empty()) {
+      if (const std::string error = ChangeWorkingDirectory(request.workDir); !error.empty()) {
+        return UsageError(console,
+                          "cannot change to directory '" + request.workDir + "': " + error);
+      }
+    }
+    StartUp(session);
+    return RunCommand(session, request);
+  } catch (const SessionEnded&) {
+    return kExitBroken;
+  }
+}
+
+}  // namespace tavik

@@ -1,0 +1,471 @@
+// The batch commands through the real program: each against its menu
+// command on the same world, the usage errors, and exchange rounds of three
+// worlds through one shared folder and through folders kept in step by rsync.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "run_tavik.h"
+#include "world.h"
+
+namespace tavik::e2e {
+namespace {
+
+using testing::BoardOf;
+using testing::CrLf;
+using testing::MakeCharacter;
+using testing::RecordBytes;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Lines split at LF or CR LF, the empty ones left out: the batch output
+// keeps empty lines only as separators, the screen as spacing.
+Lines TextLines(const std::string& text) {
+  Lines lines;
+  std::string line;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void SetUpWorld(const std::string& work, const std::string& host, int number,
+                std::string_view name) {
+  fs::create_directories(host);
+  testing::WriteFile(work + "tavik.dat", CrLf({std::to_string(number), host}));
+  testing::WriteFile(host + "KEZA.DAT", "");
+  testing::WriteFile(host + "PLAYER.DAT", RecordBytes(MakeCharacter(name, 500)));
+  testing::WriteFile(host + "TIME.DAT", "31\r\n");
+  testing::WriteFile(host + "BAR.TXT", CrLf(BoardOf(std::string(name) + " bar ")));
+  testing::WriteFile(host + "DARKBAR.TXT", CrLf(BoardOf(std::string(name) + " dark ")));
+  testing::WriteFile(host + "LOGNOW.TXT", CrLf({"`%News", "----", "", "Today:"}));
+  testing::WriteFile(host + "GARDEN.TXT", CrLf({"a rose", "a lily"}));
+  testing::WriteFile(host + "DIRT.TXT", CrLf({"dirt one", "dirt two", "dirt three"}));
+}
+
+// Two copies of one world: one driven by the menu, one by batch commands.
+struct TwinWorlds : ::testing::Test {
+  testing::TempDir root;
+  std::string menu = root / "menu/";
+  std::string batch = root / "batch/";
+
+  void SetUp() override {
+    for (const std::string& work : {menu, batch}) {
+      SetUpWorld(work, work + "game/", 1, "Brenna");
+    }
+  }
+  void Both(const std::function<void(const std::string&)>& change) const {
+    change(menu);
+    change(batch);
+  }
+  // The files of a world, its own directory's name taken out; the datafile
+  // header's time line too, which may fall in another minute.
+  std::map<std::string, std::string> Files(const std::string& work) const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+      if (!entry.is_regular_file()) continue;
+      std::string content = testing::ReadFile(entry.path().string());
+      const std::size_t time = content.find("(*-  Time: ");
+      if (time != std::string::npos) content.erase(time, content.find('\r', time) - time);
+      const std::size_t own = content.find(work);
+      if (own != std::string::npos) content.erase(own, work.size());
+      files[entry.path().string().substr(work.size())] = content;
+    }
+    return files;
+  }
+};
+
+// The menu's lines for one command: after the prompt it was given at, less
+// the `skip` lines of its questions, and up to the next menu.
+Lines MenuCommandLines(const std::string& screen, std::size_t skip) {
+  const Screen shown = ReadScreen(screen);
+  const std::string& all = shown.transcript;
+  const std::size_t start = all.find("Your command: ") + 14;
+  const std::size_t end = all.find('\f', start);
+  Lines lines = TextLines(all.substr(start, end - start));
+  if (lines.size() < skip) {
+    ADD_FAILURE() << "the menu showed only " << lines.size() << " lines:\n" << all;
+    return lines;
+  }
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(skip));
+  return lines;
+}
+
+TEST_F(TwinWorlds, EachBatchCommandDoesWhatItsMenuCommandDoes) {
+  struct Step {
+    std::string keys;  // the menu's, one command then quit
+    std::size_t questionLines;
+    Lines arguments;
+    int exitCode;
+    std::function<void(const std::string&)> before;
+  };
+  const auto none = [](const std::string&) {};
+  const Step steps[] = {
+      {"cy", 1, {"convert"}, 0, none},
+      {"cy", 1, {"convert"}, 1, none},  // refused: converted already
+      {"e",
+       0,
+       {"export"},
+       0,
+       [](const std::string& work) {
+         testing::WriteFile(work + "game/MAIL3.DAT", CrLf({"to three"}));
+         testing::WriteFile(work + "game/LOGNOW.TXT",
+                            CrLf({"`%News", "----", "", "Today:", "a duel"}));
+       }},
+      {"itkdata.out\r", 4, {"import", "tkdata.out"}, 1, none},  // the own datafile
+      {"inothere\r", 4, {"import", "nothere"}, 1, none},
+      {"sy7", 5, {"player", "7"}, 0, none},
+      {"sx",
+       1,
+       {"player", "x"},
+       1,
+       [](const std::string& work) { testing::WriteFile(work + "tavik.dat", "-1\r\ngame/\r\n"); }},
+      {"kgame\r", 1, {"game", "game"}, 0, none},
+      {"knowhere\r", 1, {"game", "nowhere"}, 1, none},
+      {"c",
+       0,
+       {"convert"},
+       1,
+       [](const std::string& work) { testing::WriteFile(work + "tavik.dat", "-1\r\nNONE\r\n"); }},
+  };
+  for (const Step& step : steps) {
+    Both(step.before);
+    const ProgramRun menuRun = RunTavik(menu, step.keys + " q");
+    ASSERT_EQ(menuRun.exitCode, 0) << step.keys;
+    const CommandRun batchRun = RunTavikCommand(batch, step.arguments);
+    EXPECT_EQ(batchRun.exitCode, step.exitCode) << step.keys;
+    EXPECT_EQ(Files(batch), Files(menu)) << step.keys;
+    Lines shown = TextLines(batchRun.out);
+    for (const std::string& line : TextLines(batchRun.error)) shown.push_back(line);
+    EXPECT_EQ(shown, MenuCommandLines(menuRun.output, step.questionLines)) << step.keys;
+    // Plain lines: no escape, no CR, no empty line first or twice.
+    for (const std::string& stream : {batchRun.out, batchRun.error}) {
+      EXPECT_EQ(stream.find_first_of("\x1b\r"), std::string::npos) << step.keys;
+      EXPECT_FALSE(stream.starts_with("\n")) << step.keys;
+      EXPECT_EQ(stream.find("\n\n\n"), std::string::npos) << step.keys;
+    }
+    EXPECT_EQ(batchRun.error.empty(), step.exitCode == 0) << step.keys;
+  }
+}
+
+TEST_F(TwinWorlds, ExportKeepsAnExistingDatafileUnlessToldToOverwrite) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  testing::WriteFile(batch + "TKDATA.OUT", "not sent yet\r\n");
+  const CommandRun kept = RunTavikCommand(batch, {"export"});
+  EXPECT_EQ(kept.exitCode, 1);
+  EXPECT_EQ(kept.out, "");
+  EXPECT_EQ(kept.error, "TKDATA.OUT already exists!\n");
+  EXPECT_EQ(testing::ReadFile(batch + "TKDATA.OUT"), "not sent yet\r\n");
+  const CommandRun written = RunTavikCommand(batch, {"export", "--overwrite"});
+  EXPECT_EQ(written.exitCode, 0);
+  EXPECT_EQ(written.out, "Exporting player 1's data...Done\n\nExport complete: TKDATA.OUT\n");
+  EXPECT_NE(testing::ReadFile(batch + "TKDATA.OUT"), "not sent yet\r\n");
+}
+
+TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  testing::WriteFile(root / "a-file", "");
+  struct Case {
+    Lines arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "tavik: unknown command 'frobnicate'\n"},
+      {{"export", "--force"}, "tavik: unknown option '--force'\n"},
+      {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
+      {{"--force"}, "tavik: unknown option '--force'\n"},
+      {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
+      {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
+      {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
+      {{"-C", root / "nowhere", "export"},
+       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
+      {{"exchange", root / "nowhere"},
+       "The exchange folder " + root / "nowhere" + " cannot be read!\n"},
+      {{"exchange", root / "a-file"},
+       "The exchange folder " + root / "a-file" + " cannot be read!\n"},
+      // Not even root may create a file here.
+      {{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"},
+  };
+  const auto before = Files(batch);
+  for (const Case& c : cases) {
+    const CommandRun run = RunTavikCommand(batch, c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.error;
+    EXPECT_EQ(run.out, "") << c.error;
+    EXPECT_TRUE(run.error.starts_with(c.error)) << run.error;
+    if (c.error.starts_with("tavik: ")) {
+      EXPECT_NE(run.error.find("\nUsage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]\n"),
+                std::string::npos)
+          << c.error;
+    }
+    EXPECT_EQ(Files(batch), before) << c.error;
+  }
+  // Help and version go to the standard output.
+  const CommandRun help = RunTavikCommand(batch, {"exchange", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: tavik [-C DIR] exchange [--keep DAYS] DIR\n"));
+  EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out, "tavik 1.30\n");
+  // -C works from anywhere.
+  EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
+}
+
+// ---------------------------------------------------------------------------
+// Exchange rounds.
+
+// One participant: a world, and what it has been sent, to check at the end.
+struct Participant {
+  int number;
+  std::string name;
+  std::string work;
+  std::string host;
+  int published = 0;
+  int imported = 0;
+};
+
+class ExchangeRounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[] = {"Aldric", "Brenna", "Corin"};
+    for (int n = 0; n < 3; ++n) {
+      Participant p{n, names[n], root / (std::string(names[n]) + "/"), "", 0, 0};
+      p.host = p.work + "game/";
+      SetUpWorld(p.work, p.host, n, p.name);
+      EXPECT_EQ(RunTavikCommand(p.work, {"convert"}).exitCode, 0);
+      worlds.push_back(p);
+    }
+  }
+
+  void Append(const Participant& p, std::string_view file, const std::string& line) const {
+    const std::string path = p.host + std::string(file);
+    const std::string old = testing::PathExists(path) ? testing::ReadFile(path) : std::string();
+    testing::WriteFile(path, old + line + "\r\n");
+  }
+
+  // A little play: a news line for everyone, a board entry, a garden line,
+  // and mail for the next participant.
+  void Play(Participant& p, int turn) {
+    const std::string tag = p.name + " " + std::to_string(turn);
+    Append(p, "LOGNOW.TXT", "news of " + tag);
+    news[day].push_back("news of " + tag);
+    Lines board = TextLines(testing::ReadFile(p.host + "BAR.TXT"));
+    board.erase(board.begin(), board.begin() + 2);
+    board.push_back("bar of " + tag);
+    board.push_back("says " + tag);
+    testing::WriteFile(p.host + "BAR.TXT", CrLf(board));
+    Append(p, "GARDEN.TXT", "flower of " + tag);
+    garden.push_back("flower of " + tag);
+    const int to = (p.number + 1) % 3;
+    Append(p, "MAIL" + std::to_string(to) + ".DAT", "mail from " + tag);
+    mail[to].push_back("mail from " + tag);
+  }
+
+  // A new game day: the game starts its news afresh.
+  void NextDay() {
+    ++day;
+    for (const Participant& p : worlds) {
+      testing::WriteFile(p.host + "TIME.DAT", std::to_string(31 + day) + "\r\n");
+      testing::WriteFile(p.host + "LOGNOW.TXT", CrLf({"`%News", "----", "", "Today:"}));
+    }
+  }
+
+  CommandRun Round(Participant& p) {
+    const CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
+    if (run.out.find("Published: ") != std::string::npos) ++p.published;
+    for (std::size_t at = run.out.find("Import complete: "); at != std::string::npos;
+         at = run.out.find("Import complete: ", at + 1)) {
+      ++p.imported;
+    }
+    ++rounds;
+    return run;
+  }
+
+  // Every world has every news line of the day once, every garden line
+  // once, its mail once, and the other participants' latest board entries.
+  void ExpectEverythingOnce() {
+    for (const Participant& p : worlds) {
+      const Lines lognow = TextLines(testing::ReadFile(p.host + "LOGNOW.TXT"));
+      for (const std::string& line : news[day]) {
+        EXPECT_EQ(std::count(lognow.begin(), lognow.end(), line), 1) << p.name << ": " << line;
+      }
+      EXPECT_EQ(lognow.size(), news[day].size() + 3) << p.name;  // the header's empty line aside
+      const Lines flowers = TextLines(testing::ReadFile(p.host + "GARDEN.TXT"));
+      for (const std::string& line : garden) {
+        EXPECT_EQ(std::count(flowers.begin(), flowers.end(), line), 1) << p.name << ": " << line;
+      }
+      EXPECT_EQ(flowers.size(), garden.size() + 2) << p.name;
+      const std::string box = p.host + "mail" + std::to_string(p.number) + ".dat";
+      const Lines got = testing::PathExists(box) ? TextLines(testing::ReadFile(box)) : Lines{};
+      EXPECT_EQ(got, mail[p.number]) << p.name;
+    }
+  }
+
+  // All rounds in turn, then two turns without play so that the last
+  // datafiles reach everyone.
+  void Settle() {
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      for (Participant& p : worlds) {
+        const CommandRun run = Round(p);
+        EXPECT_TRUE(run.exitCode == 0) << p.name << run.error;
+      }
+    }
+  }
+
+  virtual std::string FolderOf(const Participant& p) const = 0;
+  virtual void Sync() {}
+
+  void RunTheGame() {
+    for (int d = 0; d < 3; ++d) {
+      if (d > 0) NextDay();
+      // Several rounds a day, with play between some of them.
+      for (int turn = 0; turn < 3; ++turn) {
+        for (Participant& p : worlds) {
+          if ((turn + p.number) % 3 != 2) Play(p, d * 10 + turn);
+          const CommandRun run = Round(p);
+          EXPECT_EQ(run.exitCode, 0) << p.name << ": " << run.error;
+          Sync();
+        }
+      }
+      Settle();
+      Sync();
+      Settle();
+      ExpectEverythingOnce();
+    }
+  }
+
+  void Report(const char* how) const {
+    std::cout << how << ": " << rounds << " rounds";
+    for (const Participant& p : worlds) {
+      std::cout << "; " << p.name << " (player " << p.number << ") published " << p.published
+                << ", imported " << p.imported;
+    }
+    std::cout << std::endl;
+  }
+
+  testing::TempDir root;
+  std::vector<Participant> worlds;
+  int day = 0;
+  int rounds = 0;
+  std::map<int, Lines> news;
+  Lines garden;
+  std::map<int, Lines> mail;
+};
+
+class SharedFolder : public ExchangeRounds {
+ protected:
+  std::string FolderOf(const Participant& /*p*/) const override { return root / "share"; }
+  void SetUp() override {
+    ExchangeRounds::SetUp();
+    fs::create_directories(root / "share");
+  }
+};
+
+TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
+  RunTheGame();
+
+  // A battle report in the mail: the award arrives once, however many rounds.
+  Participant& corin = worlds[2];
+  Append(corin, "MAIL0.DAT", "`4Corin `2has attacked you!");
+  Append(corin, "MAIL0.DAT", "`2You have killed `4Corin `2in self defense!");
+  Append(corin, "MAIL0.DAT", "`.  `2You receive`0 120`2 experience!");
+  mail[0].push_back("`4Corin `2has attacked you!");
+  mail[0].push_back("`2You have killed `4Corin `2in self defense!");
+  mail[0].push_back("`.  `2You receive`0 120`2 experience!");
+  Settle();
+  ExpectEverythingOnce();
+  const std::string players = testing::ReadFile(worlds[0].host + "PLAYER.DAT");
+  EXPECT_EQ(testing::RecordAt(players, 0).GetNumber(158, FieldType::kInt32), 620);
+  // The award changed Aldric's statistics, which the next rounds carry.
+  Settle();
+
+  // Nothing new: nothing published, nothing imported, the folder as it was.
+  std::set<std::string> before;
+  for (const auto& entry : fs::directory_iterator(root / "share")) {
+    before.insert(entry.path().filename().string());
+  }
+  for (Participant& p : worlds) {
+    const CommandRun idle = Round(p);
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_EQ(idle.out, "Exporting player " + std::to_string(p.number) +
+                            "'s data...Done\n"
+                            "Nothing new to publish.\n");
+    EXPECT_EQ(idle.error, "");
+  }
+  std::set<std::string> after;
+  for (const auto& entry : fs::directory_iterator(root / "share")) {
+    after.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(after, before);
+
+  // A datafile cut in the middle is refused and left, then imported whole.
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(aldric, 99);
+  ASSERT_EQ(Round(aldric).exitCode, 0);
+  std::string published;
+  for (const auto& entry : fs::directory_iterator(root / "share")) {
+    if (!before.contains(entry.path().filename().string())) published = entry.path().string();
+  }
+  ASSERT_FALSE(published.empty());
+  const std::string whole = testing::ReadFile(published);
+  testing::WriteFile(published, whole.substr(0, whole.size() / 2));
+  const CommandRun cut = Round(brenna);
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.error.find("This file cannot be processed.\n"), std::string::npos);
+  EXPECT_NE(cut.error.find("Left in the folder for the next round: "), std::string::npos);
+  EXPECT_TRUE(testing::PathExists(published));
+  testing::WriteFile(published, whole);
+  const CommandRun arrived = Round(brenna);
+  EXPECT_EQ(arrived.exitCode, 0) << arrived.error;
+  EXPECT_NE(arrived.out.find("Import complete: "), std::string::npos);
+  EXPECT_TRUE(testing::PathExists(published));  // stays for the others
+  Settle();
+  ExpectEverythingOnce();
+  Report("one shared folder");
+}
+
+// A folder per world, which rsync keeps in step between rounds.
+class RsyncedFolders : public ExchangeRounds {
+ protected:
+  std::string FolderOf(const Participant& p) const override { return root / ("share-" + p.name); }
+  void SetUp() override {
+    ExchangeRounds::SetUp();
+    for (const Participant& p : worlds) fs::create_directories(FolderOf(p));
+  }
+  // Each folder's new files to every other folder, as a sync tool does;
+  // the files rsync is still writing lie beside them under its temporary
+  // names meanwhile, which a round must pass over.
+  void Sync() override {
+    for (const Participant& from : worlds) {
+      for (const Participant& to : worlds) {
+        if (from.number == to.number) continue;
+        const std::string command =
+            "rsync -a --ignore-existing '" + FolderOf(from) + "/' '" + FolderOf(to) + "/'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      }
+    }
+    // What a transfer in progress leaves: half a datafile under rsync's name.
+    for (const Participant& p : worlds) {
+      testing::WriteFile(FolderOf(p) + "/.TKDATA." + std::to_string(p.number) + "ZZ.a1B2c3",
+                         "     Tavik Datafile\r\n@DATABEGIN 9\r\n@STA");
+    }
+  }
+};
+
+TEST_F(RsyncedFolders, ThreeWorldsGetEveryLineOnce) {
+  RunTheGame();
+  Report("folders kept in step by rsync");
+}
+
+}  // namespace
+}  // namespace tavik::e2e
