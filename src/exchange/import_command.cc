@@ -148,7 +148,12 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   const Status journalUnwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
   if (!WriteJournalStart(session.files, journalPath, journal)) return Failed(journalUnwritten);
 
-  const auto newsBefore = CountNewsLines(session.files, session.HostFile(kNewsFile));
+  // Only a datafile with news changes the news file; counting its lines
+  // before and after is a read of the whole file each time.
+  const bool carriesNews = std::find(check.sections.begin(), check.sections.end(),
+                                     Section::kNews) != check.sections.end();
+  const auto newsBefore =
+      carriesNews ? CountNewsLines(session.files, session.HostFile(kNewsFile)) : std::nullopt;
   const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
   const HighWaterMarks marksBefore = session.marks;
   AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
@@ -174,7 +179,9 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (ledgerLine) journal.staged.push_back(*ledgerLine);
   // A count that cannot be staged leaves the file as it was: a round then
   // sends the news again, which is the safe side.
-  if (const auto news = StageImportedNews(session, newsBefore)) journal.staged.push_back(*news);
+  if (carriesNews) {
+    if (const auto news = StageImportedNews(session, newsBefore)) journal.staged.push_back(*news);
+  }
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
   }
