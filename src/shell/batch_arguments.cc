@@ -106,6 +106,15 @@ const OptionSpec& OptionOf(OptionId id) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// Where the explanations of the help's commands and options start.
+constexpr std::size_t kHelpColumn = 28;
+
+// One help line: the indented name, then its explanation at kHelpColumn.
+std::string HelpLine(std::string name, std::string_view help) {
+  name.resize(std::max(kHelpColumn, name.size() + 1), ' ');
+  return "  " + name + std::string(help) + "\n";
+}
+
 std::string OptionLine(const OptionSpec& option) {
   std::string names;
   if (option.shortName != 0) {
@@ -113,9 +122,7 @@ std::string OptionLine(const OptionSpec& option) {
   }
   names += "--" + std::string(option.longName);
   if (!option.value.empty()) names += "=" + std::string(option.value);
-  constexpr std::size_t kColumn = 26;
-  names.resize(std::max(kColumn, names.size() + 1), ' ');
-  return "  " + names + std::string(option.help) + "\n";
+  return HelpLine(std::move(names), option.help);
 }
 
 std::string GeneralHelp() {
@@ -127,11 +134,9 @@ std::string GeneralHelp() {
       "standard error. Exit status: 0 done, 1 refused, 2 a usage error or a failed\n"
       "file operation, 255 a break or a signal.\n\nCommands:\n";
   for (const CommandSpec& spec : kCommands) {
-    std::string usage = std::string(spec.name) + " " + std::string(spec.operands);
-    usage.resize(std::max<std::size_t>(26, usage.size() + 1), ' ');
-    text += "  " + usage + std::string(spec.summary) + "\n";
+    text += HelpLine(std::string(spec.name) + " " + std::string(spec.operands), spec.summary);
   }
-  text += "  help COMMAND              show a command's own help\n\nOptions:\n";
+  text += HelpLine("help COMMAND", "show a command's own help") + "\nOptions:\n";
   for (const OptionId id : {OptionId::kDirectory, OptionId::kHelp, OptionId::kVersion}) {
     text += OptionLine(OptionOf(id));
   }
