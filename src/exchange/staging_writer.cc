@@ -7,13 +7,11 @@ std::unique_ptr<StagingWriter> StagingWriter::Begin(FileSystem& files, const std
   std::string before = noteBefore ? DigestOfFile(files, path) : std::string();
   auto file = files.BeginReplace(path);
   if (!file) return nullptr;
-  return std::unique_ptr<StagingWriter>(
-      new StagingWriter(files, std::move(file), std::move(before)));
+  return std::unique_ptr<StagingWriter>(new StagingWriter(std::move(file), std::move(before)));
 }
 
-StagingWriter::StagingWriter(FileSystem& files, std::unique_ptr<ReplacementFile> file,
-                             std::string before)
-    : files_(files), file_(std::move(file)), before_(std::move(before)) {}
+StagingWriter::StagingWriter(std::unique_ptr<ReplacementFile> file, std::string before)
+    : file_(std::move(file)), before_(std::move(before)) {}
 
 bool StagingWriter::Append(std::string_view data) {
   digest_.Update(data);

@@ -30,8 +30,7 @@ class StagingWriter final : public ByteSink {
   std::optional<JournalStaged> Stage(StagedRole role, std::optional<Section> section);
 
  private:
-  StagingWriter(FileSystem& files, std::unique_ptr<ReplacementFile> file, std::string before);
-  FileSystem& files_;
+  StagingWriter(std::unique_ptr<ReplacementFile> file, std::string before);
   std::unique_ptr<ReplacementFile> file_;
   std::string before_;
   Sha256 digest_;

@@ -104,7 +104,15 @@ const OptionSpec& OptionOf(OptionId id) {
                        [id](const OptionSpec& spec) { return spec.id == id; });
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The parts one after another. Built by appending: GCC 12 at -O3 warns of
+// an overlap that cannot happen where a literal is added before a string.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return Joined({"'", text, "'"}); }
 
 // Where the explanations of the help's commands and options start.
 constexpr std::size_t kHelpColumn = 28;
@@ -112,16 +120,17 @@ constexpr std::size_t kHelpColumn = 28;
 // One help line: the indented name, then its explanation at kHelpColumn.
 std::string HelpLine(std::string name, std::string_view help) {
   name.resize(std::max(kHelpColumn, name.size() + 1), ' ');
-  return "  " + name + std::string(help) + "\n";
+  return Joined({"  ", name, help, "\n"});
 }
 
 std::string OptionLine(const OptionSpec& option) {
   std::string names;
   if (option.shortName != 0) {
-    names = std::string("-") + option.shortName + " " + std::string(option.value) + ", ";
+    const char shortName[] = {'-', option.shortName};
+    names = Joined({std::string_view(shortName, 2), " ", option.value, ", "});
   }
-  names += "--" + std::string(option.longName);
-  if (!option.value.empty()) names += "=" + std::string(option.value);
+  names.append("--").append(option.longName);
+  if (!option.value.empty()) names.append("=").append(option.value);
   return HelpLine(std::move(names), option.help);
 }
 
@@ -134,7 +143,7 @@ std::string GeneralHelp() {
       "standard error. Exit status: 0 done, 1 refused, 2 a usage error or a failed\n"
       "file operation, 255 a break or a signal.\n\nCommands:\n";
   for (const CommandSpec& spec : kCommands) {
-    text += HelpLine(std::string(spec.name) + " " + std::string(spec.operands), spec.summary);
+    text += HelpLine(Joined({spec.name, " ", spec.operands}), spec.summary);
   }
   text += HelpLine("help COMMAND", "show a command's own help") + "\nOptions:\n";
   for (const OptionId id : {OptionId::kDirectory, OptionId::kHelp, OptionId::kVersion}) {
@@ -144,9 +153,9 @@ std::string GeneralHelp() {
 }
 
 std::string CommandHelp(const CommandSpec& spec) {
-  std::string text = "Usage: tavik [-C DIR] " + std::string(spec.name);
-  if (!spec.operands.empty()) text += " " + std::string(spec.operands);
-  text += "\n" + std::string(spec.details);
+  std::string text = Joined({"Usage: tavik [-C DIR] ", spec.name});
+  if (!spec.operands.empty()) text.append(" ").append(spec.operands);
+  text.append("\n").append(spec.details);
   if (spec.options != kNoOptions) {
     text += "\nOptions:\n";
     for (const OptionSpec& option : kOptions) {
