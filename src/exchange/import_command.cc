@@ -146,12 +146,6 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
     return Failed(std::move(failure));
   };
   if (!applied.failure.Ok()) return undo(applied.failure);
-  // A file the import created must keep its name before the commit.
-  const bool created = std::any_of(journal.appends.begin(), journal.appends.end(),
-                                   [](const JournalAppend& append) { return append.created; });
-  if (created && !session.files.SyncDirectory(DirectoryOf(session.HostFile(kNewsFile)))) {
-    return undo(Status::Failed(FileOperation::kWriting, journal.appends.front().path));
-  }
 
   TakeMarks(session, nullptr, &applied.staged);
   journal.staged = applied.staged;
@@ -161,6 +155,16 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (ledgerLine) journal.staged.push_back(*ledgerLine);
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
+  }
+  // A file the import created and every staged file must keep its name
+  // before the commit, or the steps after it would find them gone.
+  std::vector<std::string> named;
+  for (const JournalAppend& append : journal.appends) {
+    if (append.created) named.push_back(append.path);
+  }
+  for (const JournalStaged& entry : journal.staged) named.push_back(entry.tempPath);
+  if (Status flushed = FlushDirectoriesOf(session.files, named); !flushed.Ok()) {
+    return undo(flushed);
   }
   if (!WriteJournalCommit(session.files, journalPath, journal)) return undo(journalUnwritten);
 

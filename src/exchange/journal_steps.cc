@@ -296,6 +296,16 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
   }
 }
 
+Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths) {
+  std::set<std::string> flushed;
+  for (const std::string& path : paths) {
+    const std::string dir = WithoutDotSteps(DirectoryOf(path));
+    if (!flushed.insert(dir).second) continue;
+    if (!files.SyncDirectory(dir)) return Status::Failed(FileOperation::kWriting, NameOf(path));
+  }
+  return {};
+}
+
 void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
   FileSystem& files = session.files;
   std::vector<std::string> named;
