@@ -7,11 +7,13 @@
 // twice and nothing is lost, whenever the machine stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "exchange/journal.h"
 #include "hostdata/exchanged_fields.h"
 #include "memory_file_system.h"
 #include "scripted_console.h"
@@ -233,6 +235,134 @@ TEST_F(CrashTest, Import) {
                << "the new mailbox";
            EXPECT_EQ(complete.at("host/GARDEN.TXT"), CrLf({"rose", "lily", "tulip"}));
          }});
+}
+
+// What recovery shows, exactly, for each way it can go. Each world is the
+// one a command left when it was killed at the first operation after which
+// the world is in the state the test wants; the game may then run.
+class RecoveryScreenTest : public CrashTest {
+ protected:
+  // nullptr when the command never passes through that state.
+  std::unique_ptr<MemoryFileSystem> KilledWhen(
+      bool converted, const std::string& keys,
+      const std::function<bool(const MemoryFileSystem&, const Journal&)>& state) {
+    for (std::uint64_t n = 1;; ++n) {
+      auto files = std::make_unique<MemoryFileSystem>();
+      LayOutWorld(*files, converted);
+      files->StopAt(n);
+      Run(*files, keys);
+      if (!files->Stopped()) return nullptr;
+      files->StopAt(0);
+      const auto bytes = files->ReadFile("tavikj.dat");
+      const JournalRead journal = bytes ? DecodeJournal(*bytes) : JournalRead{};
+      if (journal.state == JournalState::kFound && state(*files, journal.journal)) return files;
+    }
+  }
+
+  // What the next start shows before its menu, with a key for each wait.
+  std::string StartScreen(MemoryFileSystem& files, const std::string& keys = " q") {
+    testing::ScriptedConsole console(keys);
+    Session session(console, files, clock);
+    StartUp(session);
+    const std::string shown = console.Transcript();
+    runs = console.Runs();
+    RunMenu(session);
+    return shown;
+  }
+
+  bool HasRun(const testing::ColouredRun& run) const {
+    return std::find(runs.begin(), runs.end(), run) != runs.end();
+  }
+
+  std::vector<testing::ColouredRun> runs;
+};
+
+const std::string kImportKeys = "itkdata.5\r q";
+const std::string kOriginalNews = CrLf({"1", "2", "3", "4", "old news"});
+
+bool Committed(const MemoryFileSystem&, const Journal& journal) { return journal.committed; }
+bool NewsAppended(const MemoryFileSystem& files, const Journal& journal) {
+  return !journal.committed && files.ReadFile("host/LOGNOW.TXT") != kOriginalNews;
+}
+
+TEST_F(RecoveryScreenTest, FinishingAndUndoingAnImport) {
+  auto committed = KilledWhen(true, kImportKeys, Committed);
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(StartScreen(*committed), "Finishing an interrupted import of TKDATA.5...Done\n");
+  EXPECT_TRUE(HasRun({"Finishing an interrupted import of TKDATA.5...Done", 10, 0}));
+  EXPECT_FALSE(committed->ReadFile("tavikj.dat"));
+  EXPECT_FALSE(committed->ReadFile("tkdata.5"));
+
+  auto appended = KilledWhen(true, kImportKeys, NewsAppended);
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(StartScreen(*appended), "Undoing an interrupted import of TKDATA.5...Done\n");
+  EXPECT_TRUE(HasRun({"Undoing an interrupted import of TKDATA.5...Done", 10, 0}));
+  EXPECT_EQ(appended->ReadFile("host/LOGNOW.TXT"), kOriginalNews);
+  EXPECT_TRUE(appended->ReadFile("tkdata.5")) << "kept, to be imported again";
+}
+
+TEST_F(RecoveryScreenTest, FinishingAnExport) {
+  auto committed = KilledWhen(true, "en q", [](const MemoryFileSystem& files, const Journal&) {
+    return files.ReadFile("tkdata.out").has_value();
+  });
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(StartScreen(*committed), "Finishing an interrupted export...Done\n");
+  EXPECT_TRUE(HasRun({"Finishing an interrupted export...Done", 10, 0}));
+  EXPECT_FALSE(committed->ReadFile("host/MAIL1.DAT"));
+}
+
+TEST_F(RecoveryScreenTest, WhatTheGameChangedMeanwhileIsLeftAndNamed) {
+  // The game wrote the sender's record after the commit and before the
+  // record step: the record is not written over.
+  auto records = KilledWhen(true, kImportKeys, [](const MemoryFileSystem& files, const Journal& j) {
+    return j.committed &&
+           files.ReadFile("tavikl.dat") != CrLf({"b1", "b2", "d13", "d14", "", "rose", "q", "z"});
+  });
+  ASSERT_TRUE(records);
+  std::string players = *records->ReadFile("host/PLAYER.DAT");
+  const std::string played = testing::RecordBytes(testing::MakeCharacter("Played on", 7));
+  players.replace(5 * kRecordSize, kRecordSize, played);
+  records->WriteFile("host/PLAYER.DAT", players);
+  EXPECT_EQ(StartScreen(*records),
+            "Finishing an interrupted import of TKDATA.5...Error\n\n"
+            "Could not finish the interrupted import: PLAYER.DAT changed!\n");
+  EXPECT_TRUE(HasRun({"Could not finish the interrupted import: PLAYER.DAT changed!", 12, 0}));
+  EXPECT_EQ(records->ReadFile("host/PLAYER.DAT")->substr(5 * kRecordSize, kRecordSize), played);
+
+  // The game added news after the import's lines: they are not cut.
+  auto news = KilledWhen(true, kImportKeys, NewsAppended);
+  ASSERT_TRUE(news);
+  const std::string added = *news->ReadFile("host/LOGNOW.TXT") + CrLf({"the game's news"});
+  news->WriteFile("host/LOGNOW.TXT", added);
+  EXPECT_EQ(StartScreen(*news),
+            "Undoing an interrupted import of TKDATA.5...Error\n\n"
+            "Could not undo the interrupted import: LOGNOW.TXT changed!\n");
+  EXPECT_EQ(news->ReadFile("host/LOGNOW.TXT"), added);
+
+  // The game wrote new mail for player 1 after the export copied it: it is
+  // not deleted.
+  auto mail = KilledWhen(true, "en q", [](const MemoryFileSystem& files, const Journal&) {
+    return files.ReadFile("tkdata.out") && files.ReadFile("host/MAIL1.DAT");
+  });
+  ASSERT_TRUE(mail);
+  const std::string newMail = *mail->ReadFile("host/MAIL1.DAT") + CrLf({"new mail"});
+  mail->WriteFile("host/MAIL1.DAT", newMail);
+  EXPECT_EQ(StartScreen(*mail),
+            "Finishing an interrupted export...Error\n\n"
+            "Could not finish the interrupted export: MAIL1.DAT changed!\n");
+  EXPECT_EQ(mail->ReadFile("host/MAIL1.DAT"), newMail);
+  EXPECT_FALSE(mail->ReadFile("host/MAIL7.DAT")) << "the unchanged one is deleted";
+}
+
+TEST_F(RecoveryScreenTest, ADamagedJournalStopsConvertExportAndImport) {
+  MemoryFileSystem files;
+  LayOutWorld(files, true);
+  const std::string damaged = "TAVIKJ 1 import\nname 41\n";
+  files.WriteFile("tavikj.dat", damaged);
+  const Files before = WorldOf(files);
+  EXPECT_EQ(StartScreen(files, " itkdata.5\r e c q"), "The journal TAVIKJ.DAT is damaged!\n");
+  EXPECT_TRUE(HasRun({"The journal TAVIKJ.DAT is damaged!", 12, 0}));
+  EXPECT_EQ(WorldOf(files), before) << "nothing imported, exported or converted; the journal kept";
 }
 
 }  // namespace
