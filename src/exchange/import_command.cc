@@ -96,7 +96,7 @@ Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTa
                    Journal& journal) {
   const std::string path = session.HostFile(kPlayerFileName);
   auto file = PlayerFile::Open(session.files, path);
-  const Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
+  Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
   if (!file) return unwritten;
   const auto senderIndex = static_cast<std::uint64_t>(sender);
   PlayerRecord record;

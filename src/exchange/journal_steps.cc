@@ -321,7 +321,8 @@ void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (name.size() != kTempNameLength || !name.starts_with(kTempPrefix)) continue;
-      const std::string path = dir == "." ? name : dir + "/" + name;
+      std::string path = name;
+      if (dir != ".") path.insert(0, dir + '/');
       if (!seen.insert(WithoutDotSteps(path)).second) continue;
       const bool kept = std::any_of(named.begin(), named.end(), [&](const std::string& temp) {
         return !temp.empty() && SamePath(files, temp, path);

@@ -264,7 +264,7 @@ class RecoveryScreenTest : public CrashTest {
     testing::ScriptedConsole console(keys);
     Session session(console, files, clock);
     StartUp(session);
-    const std::string shown = console.Transcript();
+    std::string shown = console.Transcript();
     runs = console.Runs();
     RunMenu(session);
     return shown;

@@ -131,7 +131,7 @@ class KillTest : public ::testing::Test {
 
   // A fresh copy of the world for one trial.
   std::string FreshWorld(int trial) {
-    const std::string work = Work(trial);
+    std::string work = Work(trial);
     fs::remove_all(work);
     fs::copy(master, work, fs::copy_options::recursive);
     return work;
