@@ -3,6 +3,7 @@
 // and a datafile from player 1 of the same size for player 0 to import.
 //
 //   tavik-bench-world DIR MEGABYTES
+//   tavik-bench-world DIR KILOBYTESk     (a day's datafile: 20k)
 //
 // DIR/work is the working directory (TAVIK.DAT, TAVIKL.DAT, tkdata.1),
 // DIR/work/host the game's directory.
@@ -77,13 +78,15 @@ void Fill(Out& out, Out* also, Lines& lines, std::uint64_t bytes, bool colours) 
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DIR MEGABYTES\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR MEGABYTES|KILOBYTESk\n", argv[0]);
     return 2;
   }
   const fs::path work = fs::path(argv[1]) / "work";
   const fs::path host = work / "host";
   fs::create_directories(host);
-  const std::uint64_t total = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;
+  char* unit = nullptr;
+  const std::uint64_t amount = std::strtoull(argv[2], &unit, 10);
+  const std::uint64_t total = amount * 1000 * (*unit == 'k' || *unit == 'K' ? 1 : 1000);
   const std::uint64_t third = total / 3;
   Lines lines(20261222);
 

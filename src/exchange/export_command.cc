@@ -117,7 +117,16 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
       return abandon(extra);
     }
   }
+  // Writing the journal flushes its own directory; a file staged in another
+  // must have its name on disk before the journal names it.
   const std::string journalPath = JournalPath(session);
+  std::vector<std::string> elsewhere;
+  for (const JournalStaged& entry : journal.staged) {
+    if (WithoutDotSteps(DirectoryOf(entry.tempPath)) != WithoutDotSteps(DirectoryOf(journalPath))) {
+      elsewhere.push_back(entry.tempPath);
+    }
+  }
+  if (Status flushed = FlushDirectoriesOf(files, elsewhere); !flushed.Ok()) return abandon(flushed);
   if (!WriteJournalStart(files, journalPath, journal)) {
     return abandon(Status::Failed(FileOperation::kWriting, kJournalFileName));
   }

@@ -108,7 +108,7 @@ Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTa
                    Journal& journal) {
   const std::string path = session.HostFile(kPlayerFileName);
   auto file = PlayerFile::Open(session.files, path);
-  const Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
+  Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
   if (!file) return unwritten;
   const auto senderIndex = static_cast<std::uint64_t>(sender);
   PlayerRecord record;
@@ -164,12 +164,6 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
     return Failed(std::move(failure));
   };
   if (!applied.failure.Ok()) return undo(applied.failure);
-  // A file the import created must keep its name before the commit.
-  const bool created = std::any_of(journal.appends.begin(), journal.appends.end(),
-                                   [](const JournalAppend& append) { return append.created; });
-  if (created && !session.files.SyncDirectory(DirectoryOf(session.HostFile(kNewsFile)))) {
-    return undo(Status::Failed(FileOperation::kWriting, journal.appends.front().path));
-  }
 
   TakeMarks(session, nullptr, &applied.staged);
   journal.staged = applied.staged;
@@ -184,6 +178,16 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   }
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
+  }
+  // A file the import created and every staged file must keep its name
+  // before the commit, or the steps after it would find them gone.
+  std::vector<std::string> named;
+  for (const JournalAppend& append : journal.appends) {
+    if (append.created) named.push_back(append.path);
+  }
+  for (const JournalStaged& entry : journal.staged) named.push_back(entry.tempPath);
+  if (Status flushed = FlushDirectoriesOf(session.files, named); !flushed.Ok()) {
+    return undo(flushed);
   }
   if (!WriteJournalCommit(session.files, journalPath, journal)) return undo(journalUnwritten);
 

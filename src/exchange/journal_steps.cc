@@ -296,6 +296,16 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
   }
 }
 
+Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths) {
+  std::set<std::string> flushed;
+  for (const std::string& path : paths) {
+    const std::string dir = WithoutDotSteps(DirectoryOf(path));
+    if (!flushed.insert(dir).second) continue;
+    if (!files.SyncDirectory(dir)) return Status::Failed(FileOperation::kWriting, NameOf(path));
+  }
+  return {};
+}
+
 void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
   FileSystem& files = session.files;
   std::vector<std::string> named;
@@ -311,7 +321,8 @@ void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (name.size() != kTempNameLength || !name.starts_with(kTempPrefix)) continue;
-      const std::string path = dir == "." ? name : dir + "/" + name;
+      std::string path = name;
+      if (dir != ".") path.insert(0, dir + '/');
       if (!seen.insert(WithoutDotSteps(path)).second) continue;
       const bool kept = std::any_of(named.begin(), named.end(), [&](const std::string& temp) {
         return !temp.empty() && SamePath(files, temp, path);

@@ -58,6 +58,11 @@ class JournalSteps {
   std::optional<bool> datafileIntact_;
 };
 
+// Flushes the directory of each path, once for each directory, so that
+// their names are on disk; the failure names the first file of a directory
+// that could not be flushed.
+Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths);
+
 // Removes every .tavik-XXXXXX file in the working and game directories that
 // the journal (when there is one) does not name.
 void SweepLeftovers(ExchangeSession& session, const Journal* journal);

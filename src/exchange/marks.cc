@@ -22,7 +22,7 @@ std::array<std::string*, 8> MarksInFileOrder(HighWaterMarks& marks) {
 // the journal holds one.
 std::string PathOf(ExchangeSession& session, std::string_view name,
                    const std::vector<JournalStaged>* staged) {
-  const std::string path = session.HostFile(name);
+  std::string path = session.HostFile(name);
   if (staged) {
     for (const JournalStaged& entry : *staged) {
       if (entry.target == path || session.files.SameFile(entry.target, path)) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "temp_dir.h"
@@ -59,23 +60,42 @@ std::string TavikBinary() {
 }
 
 ProgramRun RunTavik(const std::string& dir, const std::string& keys) {
-  testing::TempDir io;
-  testing::WriteFile(io / "keys", keys);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open((io / "keys").c_str(), O_RDONLY);
-    const int out = open((io / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
+  return StartedTavik(dir, keys).Wait();
+}
+
+StartedTavik::StartedTavik(const std::string& dir, const std::string& keys)
+    : io_(std::make_unique<testing::TempDir>()) {
+  testing::WriteFile(*io_ / "keys", keys);
+  const std::string in = *io_ / "keys";
+  const std::string out = *io_ / "screen";
+  const std::string binary = TavikBinary();
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int input = open(in.c_str(), O_RDONLY);
+    const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(input, 0);
+    dup2(output, 1);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const std::string binary = TavikBinary();
     execl(binary.c_str(), "tavik", nullptr);
     _exit(127);
   }
+}
+
+StartedTavik::~StartedTavik() {
+  if (pid_ > 0) Kill();
+}
+
+ProgramRun StartedTavik::Wait() {
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (pid_ > 0) waitpid(pid_, &status, 0);
+  pid_ = -1;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
-          testing::ReadFile(io / "screen")};
+          testing::ReadFile(*io_ / "screen")};
+}
+
+ProgramRun StartedTavik::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  return Wait();
 }
 
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments) {

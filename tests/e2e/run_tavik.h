@@ -2,8 +2,13 @@
 // reads back what it put on the screen.
 #pragma once
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace tavik::e2e {
 
@@ -26,6 +31,28 @@ struct CommandRun {
 
 // Runs `tavik ARGUMENTS...` in `dir` with nothing on standard input.
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments);
+
+// A tavik started and not yet waited for, so that a test can run several at
+// once or kill one at a moment of its choosing.
+class StartedTavik {
+ public:
+  StartedTavik(const std::string& dir, const std::string& keys);
+  StartedTavik(const StartedTavik&) = delete;
+  StartedTavik& operator=(const StartedTavik&) = delete;
+  // Waits for it, killing it first when it is still running.
+  ~StartedTavik();
+
+  // Waits for it to end.
+  ProgramRun Wait();
+  // Kills it with SIGKILL, as the OOM killer or a power cut ends a process,
+  // and waits for it; the result's exit code is -SIGKILL when the kill found
+  // it still running.
+  ProgramRun Kill();
+
+ private:
+  std::unique_ptr<testing::TempDir> io_;
+  pid_t pid_ = -1;
+};
 
 // A coloured stretch of text as a terminal would show it.
 struct ScreenRun {
