@@ -11,9 +11,11 @@
 #include "exchange/import_command.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
+#include "exchange/journal_steps.h"
 #include "exchange/news_count.h"
 #include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
+#include "hostdata/world_lock.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {
@@ -89,6 +91,13 @@ class Round {
         keepDays_(keepDays) {}
 
   RoundResult Run() {
+    // The whole round is one change of the world: two rounds at once would
+    // pick the same free name, and one's datafile would replace the other's.
+    const auto lock = EnterWorld(session_, true);
+    if (!lock) {
+      result_.outcome = Outcome::kRefused;
+      return result_;
+    }
     auto names = session_.files.ListDirectory(folder_);
     if (!names) {
       ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be read!");
@@ -99,6 +108,7 @@ class Round {
       ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be written!");
       return Failed();
     }
+    SweepOldTemporaries(*names);
     if (!Publish(*names)) return result_;
     if (!ImportAll()) return result_;
     DeleteExpired();
@@ -220,6 +230,20 @@ class Round {
     Refused();
     ++result_.refused;
     return true;
+  }
+
+  // Temporary files of a publish that was cut short. Another participant's
+  // Tavik may be writing one of its own in a shared folder at this moment,
+  // so only those a day old are surely left over.
+  void SweepOldTemporaries(const std::vector<std::string>& names) {
+    constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+    const std::int64_t now = session_.clock.EpochSeconds();
+    for (const std::string& name : names) {
+      if (!IsTemporaryName(name)) continue;
+      const std::string path = InFolder(folder_, name);
+      const auto status = session_.files.Stat(path);
+      if (status && now - status->modified >= kDaySeconds) session_.files.Remove(path);
+    }
   }
 
   void DeleteExpired() {

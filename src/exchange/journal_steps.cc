@@ -13,8 +13,8 @@
 namespace tavik {
 namespace {
 
+// The atomic replace names its temporary files so and adds six characters.
 constexpr std::string_view kTempPrefix = ".tavik-";
-constexpr std::size_t kTempNameLength = 13;  // ".tavik-" and six characters
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -306,6 +306,11 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
   return {};
 }
 
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::size_t kTempNameLength = kTempPrefix.size() + 6;
+  return name.size() == kTempNameLength && name.starts_with(kTempPrefix);
+}
+
 void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
   FileSystem& files = session.files;
   std::vector<std::string> named;
@@ -320,7 +325,7 @@ void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
     const auto names = files.ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
-      if (name.size() != kTempNameLength || !name.starts_with(kTempPrefix)) continue;
+      if (!IsTemporaryName(name)) continue;
       std::string path = name;
       if (dir != ".") path.insert(0, dir + '/');
       if (!seen.insert(WithoutDotSteps(path)).second) continue;

@@ -67,6 +67,10 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
 // the journal (when there is one) does not name.
 void SweepLeftovers(ExchangeSession& session, const Journal* journal);
 
+// A name the atomic replace gives its temporary files: ".tavik-" and six
+// characters.
+bool IsTemporaryName(std::string_view name);
+
 // The journal's path in the working directory.
 std::string JournalPath(ExchangeSession& session);
 

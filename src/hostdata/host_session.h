@@ -30,6 +30,9 @@ struct HostSession {
   std::int16_t ownNumber = -1;  // negative: no player number set
   std::string hostDir{kNoHostDir};
   std::int16_t gameDay = 0;
+  // A command of this run holds the world lock, so the commands it runs in
+  // turn (an exchange round's export and imports) hold it already.
+  bool worldLocked = false;
   PeerSlots peerSlots{};
   PlayerRecord workingRecord{};
 

@@ -27,8 +27,15 @@ std::optional<WorldLock> WorldLock::TakeIfFree(HostSession& session) {
   return Acquire(session, false);
 }
 
+void WorldLock::Release() {
+  held_.clear();
+  if (owner_) owner_->worldLocked = false;
+  owner_ = nullptr;
+}
+
 std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
-  WorldLock world;
+  if (session.worldLocked) return WorldLock(nullptr);
+  WorldLock world(nullptr);
   bool waited = false;
   const auto start = session.clock.Steady();
   for (const std::string& path : LockFiles(session)) {
@@ -54,12 +61,15 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
     }
   }
   if (waited) WriteColourLine(session.console, "Done");
+  world.owner_ = &session;
+  session.worldLocked = true;
   return world;
 }
 
 std::optional<WorldLock> EnterWorld(HostSession& session, bool recover) {
+  const bool inside = session.worldLocked;
   auto lock = WorldLock::Take(session);
-  if (lock && recover && !session.RecoverInterrupted()) return std::nullopt;
+  if (lock && recover && !inside && !session.RecoverInterrupted()) return std::nullopt;
   return lock;
 }
 

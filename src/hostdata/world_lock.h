@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostdata/host_session.h"
@@ -31,23 +32,35 @@ class WorldLock {
   // Takes the lock files only if no one holds them, showing nothing.
   static std::optional<WorldLock> TakeIfFree(HostSession& session);
 
-  WorldLock(WorldLock&&) = default;
-  WorldLock& operator=(WorldLock&&) = default;
-  ~WorldLock() = default;
+  WorldLock(WorldLock&& other) noexcept
+      : owner_(std::exchange(other.owner_, nullptr)), held_(std::move(other.held_)) {}
+  WorldLock& operator=(WorldLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      owner_ = std::exchange(other.owner_, nullptr);
+      held_ = std::move(other.held_);
+    }
+    return *this;
+  }
+  ~WorldLock() { Release(); }
 
   // Lets the lock go before the end of the holder's scope.
-  void Release() { held_.clear(); }
+  void Release();
 
  private:
-  WorldLock() = default;
+  explicit WorldLock(HostSession* owner) : owner_(owner) {}
   static std::optional<WorldLock> Acquire(HostSession& session, bool wait);
 
+  // The session whose lock this is; null for a command that runs inside
+  // another one's lock, which has nothing to let go.
+  HostSession* owner_;
   std::vector<std::unique_ptr<FileLock>> held_;  // in the order taken
 };
 
 // What every command that changes files does once the user has answered it:
 // takes the world lock and, with `recover`, finishes or undoes what a
-// cut-short run left behind. nullopt when the command must not run; the
+// cut-short run left behind (both done already inside a command that holds
+// the lock). nullopt when the command must not run; the
 // screen has said why and a key has been waited for.
 std::optional<WorldLock> EnterWorld(HostSession& session, bool recover);
 

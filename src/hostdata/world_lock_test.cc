@@ -34,6 +34,28 @@ TEST_F(WorldLockTest, UncontendedTakesBothLockFilesAndShowsNothing) {
   EXPECT_TRUE(std::filesystem::exists(WorkLock()));
 }
 
+TEST_F(WorldLockTest, ACommandInsideAnotherOnesLockTakesNothingAndLetsNothingGo) {
+  {
+    auto outer = WorldLock::Take(session);
+    ASSERT_TRUE(outer);
+    {
+      // Without the nesting this would wait 30 s on its own lock and give up.
+      auto inner = EnterWorld(session, true);
+      ASSERT_TRUE(inner);
+      EXPECT_EQ(clock.Sleeps(), 0);
+    }
+    EXPECT_FALSE(Free(WorkLock())) << "the inner command's end keeps the outer lock";
+    EXPECT_FALSE(Free(GameLock()));
+    auto moved = std::move(*outer);
+    outer.reset();
+    EXPECT_FALSE(Free(WorkLock())) << "a moved lock is still held";
+  }
+  EXPECT_FALSE(session.worldLocked);
+  EXPECT_TRUE(Free(WorkLock()));
+  EXPECT_TRUE(Free(GameLock()));
+  EXPECT_EQ(console.Transcript(), "");
+}
+
 TEST_F(WorldLockTest, WaitsForEachBusyLockInOrderThenSaysDone) {
   for (const bool gameBusy : {false, true}) {
     SCOPED_TRACE(gameBusy ? "game directory busy" : "working directory busy");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -369,6 +370,20 @@ class SharedFolder : public ExchangeRounds {
     fs::create_directories(root / "share");
   }
 };
+
+// Another participant's Tavik may be writing its temporary file in the
+// folder during a round: only a day-old one is taken for a leftover.
+TEST_F(SharedFolder, OnlyADayOldTemporaryFileIsSwept) {
+  const std::string old = root / "share/.tavik-OLD123";
+  const std::string fresh = root / "share/.tavik-NEW456";
+  testing::WriteFile(old, "cut short");
+  testing::WriteFile(fresh, "being written");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  const CommandRun run = Round(worlds[0]);
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(fresh));
+}
 
 TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
   RunTheGame();
