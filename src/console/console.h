@@ -35,6 +35,9 @@ class Console {
   virtual unsigned char ReadKey() = 0;
   // True when nothing has been written on the cursor's line.
   virtual bool AtLineStart() const = 0;
+  // Puts what has been written on the screen now, for a console that gathers
+  // its output (it always does before a key read and at the end).
+  virtual void Flush() {}
 
   // A signal ends the session at the next console read or write, which keeps
   // it from cutting a file operation in half. A command whose file steps are

@@ -5,6 +5,11 @@
 
 namespace tavik {
 
+void ShowProgress(Console& console, std::string_view text) {
+  WriteColour(console, text);
+  console.Flush();
+}
+
 void ShowMessage(Console& console, std::string_view message) {
   const ErrorLines error(console);
   console.LineEnd();

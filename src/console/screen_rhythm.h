@@ -11,6 +11,10 @@
 
 namespace tavik {
 
+// Starts a progress line ("`0Reading datafile...") and puts it on the screen
+// at once, so that it shows while the step it announces runs.
+void ShowProgress(Console& console, std::string_view text);
+
 // Two line ends, the colour-coded message on its line, then a key wait.
 void ShowMessage(Console& console, std::string_view message);
 

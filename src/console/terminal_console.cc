@@ -7,11 +7,6 @@ namespace {
 
 constexpr unsigned char kCtrlC = 3;
 
-// Every progress text ("Reading datafile...") ends so, and the step it
-// announces runs before anything more is written: it goes out at once, so
-// that it is on the screen while the step runs.
-constexpr std::string_view kProgressEnd = "...";
-
 }  // namespace
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd)
@@ -55,7 +50,6 @@ void TerminalConsole::Write(std::string_view text) {
   CheckSignals();
   writer_.Text(text);
   atLineStart_ = false;
-  if (text.ends_with(kProgressEnd)) Flush();
 }
 
 void TerminalConsole::LineEnd() {

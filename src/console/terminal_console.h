@@ -28,12 +28,12 @@ class TerminalConsole final : public Console {
   void LineEnd() override;
   unsigned char ReadKey() override;
   bool AtLineStart() const override { return atLineStart_; }
+  // Writes out what the operations since the last flush gathered, in one go.
+  void Flush() override;
   void HoldSignals() override;
   void ReleaseSignals() override { --holds_; }
 
  private:
-  // Writes out what the operations since the last flush gathered, in one go.
-  void Flush();
   // Ends the session when a signal has arrived, before anything more is shown,
   // unless signals are held.
   void CheckSignals();

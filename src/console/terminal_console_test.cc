@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "console/screen_rhythm.h"
+
 namespace tavik {
 namespace {
 
@@ -87,8 +89,7 @@ TEST(TerminalConsoleTest, AProgressTextIsOnTheScreenBeforeItsStepRuns) {
   PipeConsole pipes;
   TerminalConsole& console = pipes.Console();
   console.LineEnd();
-  console.SetForeground(10);
-  console.Write("Reading datafile...");
+  ShowProgress(console, "`0Reading datafile...");
   EXPECT_EQ(pipes.Screen(), "\r\n\x1b[92mReading datafile...");
   console.Write("Done");
   console.LineEnd();

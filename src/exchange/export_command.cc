@@ -168,7 +168,7 @@ ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOve
     return Refused(ExportRefusal::kDatafileKept);
   }
 
-  WriteColour(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
+  ShowProgress(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
   {
     auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
     if (!playerFile) {

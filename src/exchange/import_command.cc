@@ -198,7 +198,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
     ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kMarksFileName));
   ShowProgressDone(console);
 
-  WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
+  ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
   steps.WriteRecords();
   if (steps.Stopped()) return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
   ShowProgressDone(console);
@@ -206,7 +206,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
     ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kLedgerFileName));
   }
 
-  WriteColour(console, "`0Deleting datafile...");
+  ShowProgress(console, "`0Deleting datafile...");
   steps.Conclude(false);
   if (!steps.Failure().Ok()) return Failed(steps.Failure());
   ShowProgressDone(console);
@@ -225,7 +225,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
   }
 
   console.LineEnd();
-  WriteColour(console, "`0Reading datafile...");
+  ShowProgress(console, "`0Reading datafile...");
   ImportLedger ledger = ImportLedger::Load(session);
   const DatafileCheck check = CheckDatafile(session, path, ledger);
   if (check.refusal.Refused()) {
@@ -236,7 +236,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
   auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
   if (!playerFile || !playerFile->IsConverted()) {
     ShowProgressDone(console);
-    WriteColour(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
+    ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
     if (!playerFile) return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
     return Refused(ImportRefusal::kNotConverted);
   }

@@ -45,13 +45,13 @@ bool RecoverInterrupted(ExchangeSession& session) {
     JournalSteps steps(session, journal);
     const std::string name = UpperText(journal.name);
     if (journal.kind == JournalKind::kImport && journal.committed) {
-      WriteColour(console, "`0Finishing an interrupted import of " + name + "...");
+      ShowProgress(console, "`0Finishing an interrupted import of " + name + "...");
       steps.PutStagedInPlace();
       if (steps.Failure().Ok()) steps.WriteRecords();
       steps.Conclude(true);
       done = ShowEnd(console, steps, "finish the interrupted import");
     } else if (journal.kind == JournalKind::kImport) {
-      WriteColour(console, "`0Undoing an interrupted import of " + name + "...");
+      ShowProgress(console, "`0Undoing an interrupted import of " + name + "...");
       steps.Undo({});
       done = ShowEnd(console, steps, "undo the interrupted import");
     } else if (DigestOfFile(session.files, journal.datafile) != journal.datafileDigest) {
@@ -59,7 +59,7 @@ bool RecoverInterrupted(ExchangeSession& session) {
       steps.Undo({});
       done = !steps.Stopped();
     } else {
-      WriteColour(console, "`0Finishing an interrupted export...");
+      ShowProgress(console, "`0Finishing an interrupted export...");
       steps.PutStagedInPlace();
       if (steps.Failure().Ok()) steps.DeleteCopiedMail();
       steps.Conclude(false);

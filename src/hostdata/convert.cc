@@ -56,17 +56,17 @@ ConvertResult RunConvert(HostSession& session) {
     auto file = PlayerFile::Open(session.files, path, &sizeUnread);
     if (sizeUnread) {
       // The file is there: how much it holds could not be read.
-      WriteColour(console, "`0Reading your character...");
+      ShowProgress(console, "`0Reading your character...");
       return Failed(FileOperation::kReading);
     }
     // A file too short to hold one whole record holds no character either.
     if (!file || file->RecordCount() == 0) return Refused(ConvertRefusal::kNotFound);
     if (file->RecordCount() > 1) return Refused(ConvertRefusal::kTooManyRecords);
-    WriteColour(console, "`0Reading your character...");
+    ShowProgress(console, "`0Reading your character...");
     if (!file->Read(0, own)) return Failed(FileOperation::kReading);
     WriteColourLine(console, "Done");
   }
-  WriteColour(console, "`0Creating new PLAYER.DAT...");
+  ShowProgress(console, "`0Creating new PLAYER.DAT...");
   if (!WriteTenRecords(session, path, own)) return Failed(FileOperation::kWriting);
   WriteColourLine(console, "Done");
   return {};

@@ -49,7 +49,7 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
       if (attempt.result == LockResult::kUnavailable) break;
       if (!wait) return std::nullopt;
       if (!waited) {
-        WriteColour(session.console, "`0Waiting for another Tavik...");
+        ShowProgress(session.console, "`0Waiting for another Tavik...");
         waited = true;
       }
       if (session.clock.Steady() - start >= kLockPatience) {
