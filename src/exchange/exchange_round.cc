@@ -236,7 +236,7 @@ class Round {
   // Tavik may be writing one of its own in a shared folder at this moment,
   // so only those a day old are surely left over.
   void SweepOldTemporaries(const std::vector<std::string>& names) {
-    constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+    constexpr std::int64_t kDaySeconds = std::int64_t{24} * 60 * 60;
     const std::int64_t now = session_.clock.EpochSeconds();
     for (const std::string& name : names) {
       if (!IsTemporaryName(name)) continue;

@@ -97,15 +97,15 @@ class ApplyingHandler final : public DatafileHandler {
 
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
                      const SinkOpener& opener, BattleTally* tally) {
-  const Status unread = Status::Failed(FileOperation::kReading, path);
+  const auto unread = [&path] { return Status::Failed(FileOperation::kReading, path); };
   auto file = session.files.OpenForLastReading(path);
-  if (!file) return unread;
+  if (!file) return unread();
   TextReader reader(std::move(file));
   ApplyingHandler handler(session, opener, tally);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   if (result.outcome == ReadOutcome::kStopped) return handler.WriteFailure();
   // The file was whole when it was checked; anything else means it changed.
-  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) return unread;
+  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) return unread();
   if (!handler.FinishAll()) return handler.WriteFailure();
   return {};
 }
