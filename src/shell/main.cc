@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
   try {
     if (argc <= 1) return RunMenuProgram();
     return RunBatchProgram(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const tavik::SessionEnded&) {
+    // The start-up's recovery can wait for a key before the menu runs, and
+    // the menu catches only the ends that come after it.
+    return tavik::kExitBroken;
   } catch (const std::exception& error) {
     // The console is gone by now, so the terminal has been given back.
     std::fprintf(stderr, "tavik: %s\n", error.what());

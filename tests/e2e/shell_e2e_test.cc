@@ -58,6 +58,19 @@ TEST(ShellEndToEnd, EndOfInputAndBreakEndWith255) {
   EXPECT_EQ(ReadScreen(broken.output).transcript.find("\x1b[0m"), std::string::npos);
 }
 
+// The start-up's recovery waits for a key before the menu is drawn; the
+// session can end there too, and it ends as it does at the menu.
+TEST(ShellEndToEnd, EndOfInputAndBreakAtTheStartUpKeyWaitEndWith255) {
+  testing::World world;
+  world.WriteWork("tavikj.dat", "not a journal\r\n");
+  const ProgramRun ended = RunTavik(world.Work(""), "");
+  EXPECT_EQ(ended.exitCode, 255);
+  EXPECT_TRUE(ended.output.ends_with("The journal TAVIKJ.DAT is damaged!\r\n"));
+  const ProgramRun broken = RunTavik(world.Work(""), "\x03");
+  EXPECT_EQ(broken.exitCode, 255);
+  EXPECT_TRUE(broken.output.ends_with("damaged!\r\n^C\r\n"));
+}
+
 TEST(ShellEndToEnd, ControlBytesAreNeverSentToTheTerminal) {
   testing::World world;
   world.WriteWork("tavik.dat", CrLf({"1", "\x1b[31mevil\x07"}));
