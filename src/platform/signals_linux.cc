@@ -19,6 +19,9 @@ SignalRoute::SignalRoute() : impl_(std::make_unique<Impl>()) {
   for (const int signal : kRoutedSignals) sigaddset(&routed, signal);
   sigprocmask(SIG_BLOCK, &routed, &impl_->savedMask);
   impl_->fd = signalfd(-1, &routed, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Without the descriptor nobody would ever take them: blocked, they would
+  // leave the program deaf to SIGTERM and Ctrl-C for the whole run.
+  if (impl_->fd < 0) sigprocmask(SIG_SETMASK, &impl_->savedMask, nullptr);
 }
 
 SignalRoute::~SignalRoute() {
