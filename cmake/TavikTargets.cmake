@@ -10,9 +10,6 @@ set(TAVIK_WARNINGS -Wall -Wextra -Wconversion -Wno-sign-conversion)
 # Headers that configure_file makes, such as version.h.
 set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 
-# Headers that configure_file makes, such as version.h.
-set(TAVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
-
 function(tavik_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
