@@ -64,7 +64,7 @@ class LineTail {
     // The lines ended here, oldest first: ends[found-1] .. ends[0].
     const auto lineBefore = [&](int i) {  // the piece that ends[i] ends
       const std::size_t end = ends[i];
-      if (i + 1 < found) return std::string(Bounded(PieceAfter(text, ends[i + 1], end)));
+      if (i + 1 < found) return std::string(Bounded(PieceAfter(text, ends[i + 1], end), limit_));
       std::string line = std::exchange(open_, std::string());
       Extend(line, text.substr(0, end));
       return line;
@@ -98,7 +98,6 @@ class LineTail {
     if (start < end && text[start] == kLineFeed) ++start;
     return text.substr(start, end - std::min(start, end));
   }
-  std::string_view Bounded(std::string_view line) const { return line.substr(0, limit_); }
   void Extend(std::string& line, std::string_view text) const {
     if (line.size() < limit_) line.append(text.substr(0, limit_ - line.size()));
   }
@@ -137,7 +136,7 @@ LastTwoLines ReadLastTwoLines(SequentialFile& file, std::size_t limit) {
 
 void LastTwoLinesSeen::Line(std::string_view line) {
   secondLast_.swap(last_);
-  last_.assign(line.substr(0, limit_));
+  last_.assign(Bounded(line, limit_));
 }
 
 void LastTwoLinesSeen::Lines(std::string_view lines) {
@@ -148,10 +147,9 @@ void LastTwoLinesSeen::Lines(std::string_view lines) {
     const std::size_t start = cr == std::string_view::npos ? 0 : cr + 2;
     const std::string_view line = lines.substr(start);
     if (taken == 0) {
-      secondLast_.swap(last_);
-      last_.assign(line.substr(0, limit_));
+      Line(line);
     } else {
-      secondLast_.assign(line.substr(0, limit_));
+      secondLast_.assign(Bounded(line, limit_));
     }
     lines = lines.substr(0, start);
   }
