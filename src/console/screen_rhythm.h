@@ -1,6 +1,6 @@
 // The few shapes in which every command reports to the user, so each message
-// comes with the same line ends and key waits wherever it is shown. Each of
-// them reports a failure or a refusal, and marks its lines as such.
+// comes with the same line ends and key waits wherever it is shown. Those
+// that report a failure or a refusal mark their lines as such.
 #pragma once
 
 #include <string>

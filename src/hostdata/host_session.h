@@ -50,7 +50,7 @@ struct HostSession {
   std::string WorkFile(std::string_view name) const;
 };
 
-// The names of the host game's files that Tavik uses.
+// The name of player n's mailbox, MAILn.DAT, in lower case.
 std::string MailFileName(std::int32_t player);
 
 }  // namespace tavik

@@ -6,7 +6,6 @@
 #include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
 #include "textfile/file_exists.h"
 
 namespace tavik {
