@@ -60,14 +60,6 @@ void ScanMailLines(BattleTally& tally, std::string_view lines) {
   }
 }
 
-bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally) {
-  if ((tally.awardCount > 0 || tally.experienceSum > 0) &&
-      !AwardBattle(session, tally.experienceSum, tally.awardCount)) {
-    return false;
-  }
-  return !tally.deathSeen || ApplyDeathPenalty(session);
-}
-
 bool ApplyBattleOutcomeTo(PlayerRecord& record, const BattleTally& tally) {
   const bool award = tally.awardCount > 0 || tally.experienceSum > 0;
   if (award) AwardBattleTo(record, tally.experienceSum, tally.awardCount);

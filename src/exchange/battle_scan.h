@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hostdata/host_session.h"
+#include "hostdata/player_record.h"
 
 namespace tavik {
 
@@ -30,10 +30,8 @@ void ScanMailLines(BattleTally& tally, std::string_view lines);
 // The experience an award line names, from its 21st character on.
 std::int32_t AwardNumber(std::string_view line);
 
-// AwardBattle when anything was awarded, then ApplyDeathPenalty once when a
-// death was reported. False when PLAYER.DAT opened but could not be written.
-bool ApplyBattleOutcome(HostSession& session, const BattleTally& tally);
-// The same on a record in memory; false when the tally changes nothing.
+// The award when anything was awarded, then the death penalty once when a
+// death was reported, on the own record; false when the tally changes nothing.
 bool ApplyBattleOutcomeTo(PlayerRecord& record, const BattleTally& tally);
 
 }  // namespace tavik

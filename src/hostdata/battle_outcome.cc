@@ -1,23 +1,6 @@
 #include "hostdata/battle_outcome.h"
 
-#include "hostdata/player_file.h"
-
 namespace tavik {
-namespace {
-
-// Reads record OwnNumber, lets `change` alter it and writes it back.
-template <typename Change>
-bool ChangeOwnRecord(HostSession& session, Change change) {
-  auto file = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
-  if (!file) return true;  // nothing to change, and nothing to report
-  const auto own = static_cast<std::uint64_t>(session.ownNumber);
-  if (!file->Read(own, session.workingRecord)) return false;
-  change(session.workingRecord);
-  return file->Write(own, session.workingRecord);
-}
-
-}  // namespace
-
 std::int32_t ExperienceAfterPenalty(std::int32_t experience) {
   if (experience <= 0) return 1;
   const std::int64_t penalty = (std::int64_t{experience} + 5) / 10;
@@ -40,14 +23,6 @@ void ApplyDeathPenaltyTo(PlayerRecord& record) {
   record.SetNumber(kPenaltyInt32Offset, FieldType::kInt32, 0);
   record.SetNumber(kPenaltyInt16Offset, FieldType::kInt16, 0);
   record.SetNumber(kPenaltyInt8Offset, FieldType::kInt8, 0);
-}
-
-bool AwardBattle(HostSession& session, std::int32_t sum, std::int32_t count) {
-  return ChangeOwnRecord(session, [&](PlayerRecord& record) { AwardBattleTo(record, sum, count); });
-}
-
-bool ApplyDeathPenalty(HostSession& session) {
-  return ChangeOwnRecord(session, ApplyDeathPenaltyTo);
 }
 
 }  // namespace tavik

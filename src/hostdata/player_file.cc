@@ -24,10 +24,6 @@ bool PlayerFile::Read(std::uint64_t n, PlayerRecord& record) {
   return true;
 }
 
-bool PlayerFile::Write(std::uint64_t n, const PlayerRecord& record) {
-  return WriteUnflushed(n, record) && Flush();
-}
-
 bool PlayerFile::WriteUnflushed(std::uint64_t n, const PlayerRecord& record) {
   const std::string_view bytes(reinterpret_cast<const char*>(record.bytes.data()), kRecordSize);
   return file_->WriteAt(n * kRecordSize, bytes);

@@ -31,8 +31,6 @@ class PlayerFile {
   bool IsConverted() const { return recordCount_ == kConvertedRecordCount; }
   // False when record n is not whole in the file or the read fails.
   bool Read(std::uint64_t n, PlayerRecord& record);
-  // Writes record n in place and flushes it to disk.
-  bool Write(std::uint64_t n, const PlayerRecord& record);
   // Writes record n in place; Flush makes several such writes durable at once.
   bool WriteUnflushed(std::uint64_t n, const PlayerRecord& record);
   bool Flush();
