@@ -188,6 +188,8 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
       {{"--force"}, "tavik: unknown option '--force'\n"},
       {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
+      // An empty name would make the working directory the folder.
+      {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
       {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
       {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
       {{"-C", root / "nowhere", "export"},
