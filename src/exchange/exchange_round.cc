@@ -123,6 +123,9 @@ class Round {
   void Refused() {
     if (result_.outcome == Outcome::kDone) result_.outcome = Outcome::kRefused;
   }
+  // A failure shown on its own line that the round goes on after: the exit
+  // status still has to say that a file operation failed.
+  void Survived() { result_.outcome = Outcome::kFailed; }
 
   bool Publish(const std::vector<std::string>& names) {
     const auto name = NextFreeName(names, session_.ownNumber);
@@ -171,6 +174,7 @@ class Round {
       return false;
     }
     WriteColourLine(console_, "Done");
+    if (!exported.survived.empty()) Survived();
     if (exported.published) {
       result_.published = *name;
       WriteColourLine(console_, "`!Published`8: `7" + *name);
@@ -180,6 +184,7 @@ class Round {
     const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
     if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
       ReportFailureOnOwnLine(console_, saved);
+      Survived();
     }
     return true;
   }
@@ -254,6 +259,7 @@ class Round {
                           session_.clock.EpochSeconds(), keepDays_)) {
       if (!session_.files.Remove(InFolder(folder_, name))) {
         ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kDeleting, name));
+        Survived();
         continue;
       }
       WriteColourLine(console_, "`0Deleted from the folder`8: `7" + name);

@@ -54,14 +54,21 @@ int Convert(Session& session) {
 int Export(Session& session, bool overwrite) {
   Console& console = session.console;
   // The command line is the answer to the overwrite question.
-  const ExportResult result = RunExport(session, [&console, overwrite] {
-    if (!overwrite) {
-      const ErrorLines refusal(console);
-      WriteColourLine(console, "`@TKDATA.OUT already exists!");
-    }
-    return overwrite;
-  });
+  ExportedDatafile exported;
+  const ExportResult result = RunExport(
+      session,
+      [&console, overwrite] {
+        if (!overwrite) {
+          const ErrorLines refusal(console);
+          WriteColourLine(console, "`@TKDATA.OUT already exists!");
+        }
+        return overwrite;
+      },
+      {}, &exported);
   ShowExportResult(console, result);
+  // A mail file left undeleted or marks left unsaved send lines twice at
+  // the next export: the job that ran this one has to hear of it.
+  if (result.outcome == Outcome::kDone && !exported.survived.empty()) return kExitFailed;
   return ExitStatusOf(result.outcome);
 }
 

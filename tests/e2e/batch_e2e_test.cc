@@ -175,6 +175,22 @@ TEST_F(TwinWorlds, ExportKeepsAnExistingDatafileUnlessToldToOverwrite) {
   EXPECT_NE(testing::ReadFile(batch + "TKDATA.OUT"), "not sent yet\r\n");
 }
 
+// Marks that cannot be saved make the next export carry the same lines
+// again: the command goes on, but its status says that it failed.
+TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::permissions(batch + "tavikl.dat", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directories(root / "share");
+  const Lines commands[] = {{"export"}, {"exchange", root / "share"}};
+  for (const Lines& command : commands) {
+    const CommandRun run = RunTavikCommand(batch, command);
+    EXPECT_EQ(run.exitCode, 2) << command[0];
+    EXPECT_EQ(run.error, "Error writing TAVIKL.DAT!\n") << command[0];
+  }
+  EXPECT_TRUE(testing::PathExists(batch + "tkdata.out"));
+  EXPECT_TRUE(testing::PathExists(root / "share/TKDATA.100"));
+}
+
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
   testing::WriteFile(root / "a-file", "");
