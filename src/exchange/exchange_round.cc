@@ -90,14 +90,11 @@ class Round {
         folder_(std::move(folder)),
         keepDays_(keepDays) {}
 
-  RoundResult Run() {
+  Outcome Run() {
     // The whole round is one change of the world: two rounds at once would
     // pick the same free name, and one's datafile would replace the other's.
     const auto lock = EnterWorld(session_, true);
-    if (!lock) {
-      result_.outcome = Outcome::kRefused;
-      return result_;
-    }
+    if (!lock) return Outcome::kRefused;
     auto names = session_.files.ListDirectory(folder_);
     if (!names) {
       ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be read!");
@@ -109,29 +106,27 @@ class Round {
       return Failed();
     }
     SweepOldTemporaries(*names);
-    if (!Publish(*names)) return result_;
-    if (!ImportAll()) return result_;
-    DeleteExpired();
-    return result_;
+    if (Publish(*names) && ImportAll()) DeleteExpired();
+    return outcome_;
   }
 
  private:
-  RoundResult Failed() {
-    result_.outcome = Outcome::kFailed;
-    return result_;
+  Outcome Failed() {
+    outcome_ = Outcome::kFailed;
+    return outcome_;
   }
   void Refused() {
-    if (result_.outcome == Outcome::kDone) result_.outcome = Outcome::kRefused;
+    if (outcome_ == Outcome::kDone) outcome_ = Outcome::kRefused;
   }
   // A failure shown on its own line that the round goes on after: the exit
   // status still has to say that a file operation failed.
-  void Survived() { result_.outcome = Outcome::kFailed; }
+  void Survived() { outcome_ = Outcome::kFailed; }
 
   bool Publish(const std::vector<std::string>& names) {
     const auto name = NextFreeName(names, session_.ownNumber);
     if (!name) {
       ShowMessage(console_, "`@Every name for your datafiles is taken in " + folder_ + "!");
-      result_.outcome = Outcome::kFailed;
+      Failed();
       return false;
     }
     const std::string newsPath = session_.HostFile(kNewsFile);
@@ -170,13 +165,12 @@ class Round {
         session_, [] { return true; }, options, &exported);
     if (result.outcome != Outcome::kDone) {
       ShowExportResult(console_, result);
-      result_.outcome = result.outcome;
+      outcome_ = result.outcome;
       return false;
     }
     WriteColourLine(console_, "Done");
     if (!exported.survived.empty()) Survived();
     if (exported.published) {
-      result_.published = *name;
       WriteColourLine(console_, "`!Published`8: `7" + *name);
       return true;
     }
@@ -214,18 +208,14 @@ class Round {
     if (copy.empty()) {
       ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kReading, name));
       Refused();
-      ++result_.refused;
       return true;
     }
     const ImportResult result = RunImport(session_, copy);
     ShowImportResult(console_, name, result);
-    if (result.outcome == Outcome::kDone) {
-      ++result_.imported;
-      return true;
-    }
+    if (result.outcome == Outcome::kDone) return true;
     session_.files.Remove(copy);
     if (result.outcome == Outcome::kFailed) {
-      result_.outcome = Outcome::kFailed;
+      Failed();
       return false;
     }
     {
@@ -233,7 +223,6 @@ class Round {
       WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
     }
     Refused();
-    ++result_.refused;
     return true;
   }
 
@@ -270,12 +259,12 @@ class Round {
   Console& console_;
   std::string folder_;
   int keepDays_;
-  RoundResult result_;
+  Outcome outcome_ = Outcome::kDone;
 };
 
 }  // namespace
 
-RoundResult RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
+Outcome RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
   return Round(session, folder, keepDays).Run();
 }
 

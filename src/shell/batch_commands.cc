@@ -107,8 +107,7 @@ int Game(Session& session, const std::vector<std::string>& operands) {
 }
 
 int Exchange(Session& session, const BatchRequest& request) {
-  const RoundResult result = RunExchangeRound(session, request.operands[0], request.keepDays);
-  return ExitStatusOf(result.outcome);
+  return ExitStatusOf(RunExchangeRound(session, request.operands[0], request.keepDays));
 }
 
 int RunCommand(Session& session, const BatchRequest& request) {
