@@ -64,22 +64,25 @@ std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& p
   return handler.stats;
 }
 
-// A copy of a shared datafile that the import may delete, in the working
-// directory; empty when it cannot be made.
-std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
-  auto in = session.files.OpenForReading(source);
-  if (!in) return {};
-  const std::string copy = session.WorkFile(kPrivateCopyFileName);
-  auto out = session.files.BeginReplace(copy);
-  if (!out) return {};
+// Copies the shared datafile `name` at `source` to `copy`, which the import
+// may delete. A shared file that cannot be read is a reading failure of it;
+// a copy that cannot be written is a writing failure of the copy.
+Status MakePrivateCopy(FileSystem& files, const std::string& source, std::string_view name,
+                       const std::string& copy) {
+  const Status unread = Status::Failed(FileOperation::kReading, std::string(name));
+  const Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
+  auto in = files.OpenForReading(source);
+  if (!in) return unread;
+  auto out = files.BeginReplace(copy);
+  if (!out) return unwritten;
   char buffer[64 * 1024];
   for (;;) {
     const auto n = in->Read(buffer);
-    if (!n) return {};
+    if (!n) return unread;
     if (*n == 0) break;
-    if (!out->Append(std::string_view(buffer, *n))) return {};
+    if (!out->Append(std::string_view(buffer, *n))) return unwritten;
   }
-  return out->Commit() ? copy : std::string();
+  return out->Commit() ? Status() : unwritten;
 }
 
 class Round {
@@ -88,6 +91,7 @@ class Round {
       : session_(session),
         console_(session.console),
         folder_(std::move(folder)),
+        copy_(session.WorkFile(kPrivateCopyFileName)),
         keepDays_(keepDays) {}
 
   Outcome Run() {
@@ -106,6 +110,10 @@ class Round {
       return Failed();
     }
     SweepOldTemporaries(*names);
+    // A copy that a round ended by a signal or a crash left behind: the
+    // recovery done on entering the world has finished or undone any import
+    // of it.
+    session_.files.Remove(copy_);
     if (Publish(*names) && ImportAll()) DeleteExpired();
     return outcome_;
   }
@@ -204,16 +212,22 @@ class Round {
   }
 
   bool ImportOne(const std::string& name, const std::string& shared) {
-    const std::string copy = PrivateCopy(session_, shared);
-    if (copy.empty()) {
-      ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kReading, name));
-      Refused();
-      return true;
+    if (Status copied = MakePrivateCopy(session_.files, shared, name, copy_); !copied.Ok()) {
+      session_.files.Remove(copy_);
+      ReportFailureOnOwnLine(console_, copied);
+      // A shared file that will not read now may next round; a working
+      // directory that takes no copy fails every import after it too.
+      if (copied.Operation() == FileOperation::kReading) {
+        Refused();
+        return true;
+      }
+      Failed();
+      return false;
     }
-    const ImportResult result = RunImport(session_, copy);
+    const ImportResult result = RunImport(session_, copy_);
     ShowImportResult(console_, name, result);
     if (result.outcome == Outcome::kDone) return true;
-    session_.files.Remove(copy);
+    session_.files.Remove(copy_);
     if (result.outcome == Outcome::kFailed) {
       Failed();
       return false;
@@ -258,6 +272,7 @@ class Round {
   ExchangeSession& session_;
   Console& console_;
   std::string folder_;
+  std::string copy_;  // the private copy of the datafile being imported
   int keepDays_;
   Outcome outcome_ = Outcome::kDone;
 };

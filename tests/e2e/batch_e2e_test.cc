@@ -390,17 +390,22 @@ class SharedFolder : public ExchangeRounds {
 };
 
 // Another participant's Tavik may be writing its temporary file in the
-// folder during a round: only a day-old one is taken for a leftover.
+// folder during a round: only a day-old one is taken for a leftover. The own
+// private copy is always one.
 TEST_F(SharedFolder, OnlyADayOldTemporaryFileIsSwept) {
   const std::string old = root / "share/.tavik-OLD123";
   const std::string fresh = root / "share/.tavik-NEW456";
   testing::WriteFile(old, "cut short");
   testing::WriteFile(fresh, "being written");
   fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  // The private copy that a round ended by a signal leaves.
+  const std::string copy = worlds[0].work + "tavikx.dat";
+  testing::WriteFile(copy, "copied when the round was ended");
   const CommandRun run = Round(worlds[0]);
   EXPECT_EQ(run.exitCode, 0) << run.error;
   EXPECT_FALSE(fs::exists(old));
   EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
