@@ -196,17 +196,21 @@ class Round {
     auto names = session_.files.ListDirectory(folder_);
     if (!names) return true;  // read a moment ago: the next round tries again
     std::sort(names->begin(), names->end());
+    // Most datafiles in the folder were imported in earlier rounds: the
+    // ledger is read once for them all, and again only after an import.
+    ImportLedger ledger = ImportLedger::Load(session_);
     for (const std::string& name : *names) {
       if (!IsFolderDatafileName(name) || PublishedIndex(name, session_.ownNumber)) continue;
       const std::string shared = InFolder(folder_, name);
       // The own datafiles under other names, and those imported before, are
       // passed over without a word; the import itself would refuse them.
-      const DatafileCheck check = CheckDatafile(session_, shared, ImportLedger::Load(session_));
+      const DatafileCheck check = CheckDatafile(session_, shared, ledger);
       if (check.refusal.reason == RefusalReason::kOwnDatafile ||
           check.refusal.reason == RefusalReason::kImportedBefore) {
         continue;
       }
       if (!ImportOne(name, shared)) return false;
+      ledger = ImportLedger::Load(session_);
     }
     return true;
   }
