@@ -183,7 +183,9 @@ class Round {
       return true;
     }
     WriteColourLine(console_, "`0Nothing new to publish.");
+    // An hourly round that finds nothing new leaves the file as it stands.
     const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
+    if (count.state == LoadedNewsCount::State::kRead && count.count == sent) return true;
     if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
       ReportFailureOnOwnLine(console_, saved);
       Survived();
