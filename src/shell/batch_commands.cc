@@ -111,18 +111,11 @@ int Exchange(Session& session, const BatchRequest& request) {
 }
 
 int RunCommand(Session& session, const BatchRequest& request) {
-  switch (request.command) {
-    case BatchCommand::kPlayer:
-      return Player(session, request.operands);
-    case BatchCommand::kGame:
-      return Game(session, request.operands);
-    case BatchCommand::kConvert:
-    case BatchCommand::kExport:
-    case BatchCommand::kImport:
-    case BatchCommand::kExchange:
-      break;
-  }
-  if (!PassesGuards(session)) return kExitRefused;
+  // The player number and the game directory are what the guards ask for,
+  // so showing or setting them must not wait on them.
+  const bool guarded =
+      request.command != BatchCommand::kPlayer && request.command != BatchCommand::kGame;
+  if (guarded && !PassesGuards(session)) return kExitRefused;
   switch (request.command) {
     case BatchCommand::kConvert:
       return Convert(session);
@@ -130,9 +123,11 @@ int RunCommand(Session& session, const BatchRequest& request) {
       return Export(session, request.overwrite);
     case BatchCommand::kImport:
       return Import(session, request.operands);
-    case BatchCommand::kExchange:
     case BatchCommand::kPlayer:
+      return Player(session, request.operands);
     case BatchCommand::kGame:
+      return Game(session, request.operands);
+    case BatchCommand::kExchange:
       break;
   }
   return Exchange(session, request);
