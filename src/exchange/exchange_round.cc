@@ -69,8 +69,8 @@ std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& p
 // a copy that cannot be written is a writing failure of the copy.
 Status MakePrivateCopy(FileSystem& files, const std::string& source, std::string_view name,
                        const std::string& copy) {
-  const Status unread = Status::Failed(FileOperation::kReading, std::string(name));
-  const Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
+  Status unread = Status::Failed(FileOperation::kReading, std::string(name));
+  Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
   auto in = files.OpenForReading(source);
   if (!in) return unread;
   auto out = files.BeginReplace(copy);

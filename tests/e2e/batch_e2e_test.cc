@@ -299,7 +299,7 @@ class ExchangeRounds : public ::testing::Test {
   }
 
   CommandRun Round(Participant& p) {
-    const CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
+    CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
     if (run.out.find("Published: ") != std::string::npos) ++p.published;
     for (std::size_t at = run.out.find("Import complete: "); at != std::string::npos;
          at = run.out.find("Import complete: ", at + 1)) {
