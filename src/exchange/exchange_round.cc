@@ -64,22 +64,25 @@ std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& p
   return handler.stats;
 }
 
-// A copy of a shared datafile that the import may delete, in the working
-// directory; empty when it cannot be made.
-std::string PrivateCopy(ExchangeSession& session, const std::string& source) {
-  auto in = session.files.OpenForReading(source);
-  if (!in) return {};
-  const std::string copy = session.WorkFile(kPrivateCopyFileName);
-  auto out = session.files.BeginReplace(copy);
-  if (!out) return {};
+// Copies the shared datafile `name` at `source` to `copy`, which the import
+// may delete. A shared file that cannot be read is a reading failure of it;
+// a copy that cannot be written is a writing failure of the copy.
+Status MakePrivateCopy(FileSystem& files, const std::string& source, std::string_view name,
+                       const std::string& copy) {
+  Status unread = Status::Failed(FileOperation::kReading, std::string(name));
+  Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
+  auto in = files.OpenForReading(source);
+  if (!in) return unread;
+  auto out = files.BeginReplace(copy);
+  if (!out) return unwritten;
   char buffer[64 * 1024];
   for (;;) {
     const auto n = in->Read(buffer);
-    if (!n) return {};
+    if (!n) return unread;
     if (*n == 0) break;
-    if (!out->Append(std::string_view(buffer, *n))) return {};
+    if (!out->Append(std::string_view(buffer, *n))) return unwritten;
   }
-  return out->Commit() ? copy : std::string();
+  return out->Commit() ? Status() : unwritten;
 }
 
 class Round {
@@ -88,16 +91,14 @@ class Round {
       : session_(session),
         console_(session.console),
         folder_(std::move(folder)),
+        copy_(session.WorkFile(kPrivateCopyFileName)),
         keepDays_(keepDays) {}
 
-  RoundResult Run() {
+  Outcome Run() {
     // The whole round is one change of the world: two rounds at once would
     // pick the same free name, and one's datafile would replace the other's.
     const auto lock = EnterWorld(session_, true);
-    if (!lock) {
-      result_.outcome = Outcome::kRefused;
-      return result_;
-    }
+    if (!lock) return Outcome::kRefused;
     auto names = session_.files.ListDirectory(folder_);
     if (!names) {
       ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be read!");
@@ -109,26 +110,31 @@ class Round {
       return Failed();
     }
     SweepOldTemporaries(*names);
-    if (!Publish(*names)) return result_;
-    if (!ImportAll()) return result_;
-    DeleteExpired();
-    return result_;
+    // A copy that a round ended by a signal or a crash left behind: the
+    // recovery done on entering the world has finished or undone any import
+    // of it.
+    session_.files.Remove(copy_);
+    if (Publish(*names) && ImportAll()) DeleteExpired();
+    return outcome_;
   }
 
  private:
-  RoundResult Failed() {
-    result_.outcome = Outcome::kFailed;
-    return result_;
+  Outcome Failed() {
+    outcome_ = Outcome::kFailed;
+    return outcome_;
   }
   void Refused() {
-    if (result_.outcome == Outcome::kDone) result_.outcome = Outcome::kRefused;
+    if (outcome_ == Outcome::kDone) outcome_ = Outcome::kRefused;
   }
+  // A failure shown on its own line that the round goes on after: the exit
+  // status still has to say that a file operation failed.
+  void Survived() { outcome_ = Outcome::kFailed; }
 
   bool Publish(const std::vector<std::string>& names) {
     const auto name = NextFreeName(names, session_.ownNumber);
     if (!name) {
       ShowMessage(console_, "`@Every name for your datafiles is taken in " + folder_ + "!");
-      result_.outcome = Outcome::kFailed;
+      Failed();
       return false;
     }
     const std::string newsPath = session_.HostFile(kNewsFile);
@@ -167,19 +173,22 @@ class Round {
         session_, [] { return true; }, options, &exported);
     if (result.outcome != Outcome::kDone) {
       ShowExportResult(console_, result);
-      result_.outcome = result.outcome;
+      outcome_ = result.outcome;
       return false;
     }
     WriteColourLine(console_, "Done");
+    if (!exported.survived.empty()) Survived();
     if (exported.published) {
-      result_.published = *name;
       WriteColourLine(console_, "`!Published`8: `7" + *name);
       return true;
     }
     WriteColourLine(console_, "`0Nothing new to publish.");
+    // An hourly round that finds nothing new leaves the file as it stands.
     const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
+    if (count.state == LoadedNewsCount::State::kRead && count.count == sent) return true;
     if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
       ReportFailureOnOwnLine(console_, saved);
+      Survived();
     }
     return true;
   }
@@ -189,38 +198,44 @@ class Round {
     auto names = session_.files.ListDirectory(folder_);
     if (!names) return true;  // read a moment ago: the next round tries again
     std::sort(names->begin(), names->end());
+    // Most datafiles in the folder were imported in earlier rounds: the
+    // ledger is read once for them all, and again only after an import.
+    ImportLedger ledger = ImportLedger::Load(session_);
     for (const std::string& name : *names) {
       if (!IsFolderDatafileName(name) || PublishedIndex(name, session_.ownNumber)) continue;
       const std::string shared = InFolder(folder_, name);
       // The own datafiles under other names, and those imported before, are
       // passed over without a word; the import itself would refuse them.
-      const DatafileCheck check = CheckDatafile(session_, shared, ImportLedger::Load(session_));
+      const DatafileCheck check = CheckDatafile(session_, shared, ledger);
       if (check.refusal.reason == RefusalReason::kOwnDatafile ||
           check.refusal.reason == RefusalReason::kImportedBefore) {
         continue;
       }
       if (!ImportOne(name, shared)) return false;
+      ledger = ImportLedger::Load(session_);
     }
     return true;
   }
 
   bool ImportOne(const std::string& name, const std::string& shared) {
-    const std::string copy = PrivateCopy(session_, shared);
-    if (copy.empty()) {
-      ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kReading, name));
-      Refused();
-      ++result_.refused;
-      return true;
+    if (Status copied = MakePrivateCopy(session_.files, shared, name, copy_); !copied.Ok()) {
+      session_.files.Remove(copy_);
+      ReportFailureOnOwnLine(console_, copied);
+      // A shared file that will not read now may next round; a working
+      // directory that takes no copy fails every import after it too.
+      if (copied.Operation() == FileOperation::kReading) {
+        Refused();
+        return true;
+      }
+      Failed();
+      return false;
     }
-    const ImportResult result = RunImport(session_, copy);
+    const ImportResult result = RunImport(session_, copy_);
     ShowImportResult(console_, name, result);
-    if (result.outcome == Outcome::kDone) {
-      ++result_.imported;
-      return true;
-    }
-    session_.files.Remove(copy);
+    if (result.outcome == Outcome::kDone) return true;
+    session_.files.Remove(copy_);
     if (result.outcome == Outcome::kFailed) {
-      result_.outcome = Outcome::kFailed;
+      Failed();
       return false;
     }
     {
@@ -228,7 +243,6 @@ class Round {
       WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
     }
     Refused();
-    ++result_.refused;
     return true;
   }
 
@@ -254,6 +268,7 @@ class Round {
                           session_.clock.EpochSeconds(), keepDays_)) {
       if (!session_.files.Remove(InFolder(folder_, name))) {
         ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kDeleting, name));
+        Survived();
         continue;
       }
       WriteColourLine(console_, "`0Deleted from the folder`8: `7" + name);
@@ -263,13 +278,14 @@ class Round {
   ExchangeSession& session_;
   Console& console_;
   std::string folder_;
+  std::string copy_;  // the private copy of the datafile being imported
   int keepDays_;
-  RoundResult result_;
+  Outcome outcome_ = Outcome::kDone;
 };
 
 }  // namespace
 
-RoundResult RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
+Outcome RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
   return Round(session, folder, keepDays).Run();
 }
 

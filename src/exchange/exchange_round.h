@@ -14,18 +14,11 @@
 
 namespace tavik {
 
-struct RoundResult {
-  // Refused: the export's guard, or a datafile in the folder that the import
-  // refused (it stays for the next round). Failed: a file operation failed.
-  Outcome outcome = Outcome::kDone;
-  std::string published;  // the name published under; empty when nothing was new
-  int imported = 0;       // datafiles imported
-  int refused = 0;        // datafiles refused and left in the folder
-};
-
 // One round with the folder `folder`; writes a line for what it published
 // (or that nothing was new) and the import's lines for each datafile it took
-// up. `keepDays` is how long the own published datafiles stay.
-RoundResult RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays);
+// up. `keepDays` is how long the own published datafiles stay. Refused: the
+// export's guard, or a datafile in the folder that the import refused (it
+// stays for the next round). Failed: a file operation failed.
+Outcome RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays);
 
 }  // namespace tavik

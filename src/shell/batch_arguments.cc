@@ -297,6 +297,11 @@ class Parser {
     if (operands_.size() > command_->maxOperands) {
       return Fail("too many arguments for " + Quoted(command_->name));
     }
+    // An empty folder name would be the working directory, which a variable
+    // left unset in a timed job must not make the exchange folder.
+    if (command_->command == BatchCommand::kExchange && operands_[0].empty()) {
+      return Fail(Quoted(command_->name) + " needs DIR, not an empty name");
+    }
     result_.kind = ParsedArguments::Kind::kRun;
     result_.request.command = command_->command;
     result_.request.operands = std::move(operands_);

@@ -78,6 +78,7 @@ TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
       {{"import"}, "'import' needs FILE..."},
       {{"exchange"}, "'exchange' needs DIR"},
       {{"exchange", "a", "b"}, "too many arguments for 'exchange'"},
+      {{"exchange", ""}, "'exchange' needs DIR, not an empty name"},
       {{"convert", "now"}, "too many arguments for 'convert'"},
       {{"player", "1", "2"}, "too many arguments for 'player'"},
       {{"help", "frob"}, "unknown command 'frob'"},

@@ -54,14 +54,21 @@ int Convert(Session& session) {
 int Export(Session& session, bool overwrite) {
   Console& console = session.console;
   // The command line is the answer to the overwrite question.
-  const ExportResult result = RunExport(session, [&console, overwrite] {
-    if (!overwrite) {
-      const ErrorLines refusal(console);
-      WriteColourLine(console, "`@TKDATA.OUT already exists!");
-    }
-    return overwrite;
-  });
+  ExportedDatafile exported;
+  const ExportResult result = RunExport(
+      session,
+      [&console, overwrite] {
+        if (!overwrite) {
+          const ErrorLines refusal(console);
+          WriteColourLine(console, "`@TKDATA.OUT already exists!");
+        }
+        return overwrite;
+      },
+      {}, &exported);
   ShowExportResult(console, result);
+  // A mail file left undeleted or marks left unsaved send lines twice at
+  // the next export: the job that ran this one has to hear of it.
+  if (result.outcome == Outcome::kDone && !exported.survived.empty()) return kExitFailed;
   return ExitStatusOf(result.outcome);
 }
 
@@ -100,23 +107,15 @@ int Game(Session& session, const std::vector<std::string>& operands) {
 }
 
 int Exchange(Session& session, const BatchRequest& request) {
-  const RoundResult result = RunExchangeRound(session, request.operands[0], request.keepDays);
-  return ExitStatusOf(result.outcome);
+  return ExitStatusOf(RunExchangeRound(session, request.operands[0], request.keepDays));
 }
 
 int RunCommand(Session& session, const BatchRequest& request) {
-  switch (request.command) {
-    case BatchCommand::kPlayer:
-      return Player(session, request.operands);
-    case BatchCommand::kGame:
-      return Game(session, request.operands);
-    case BatchCommand::kConvert:
-    case BatchCommand::kExport:
-    case BatchCommand::kImport:
-    case BatchCommand::kExchange:
-      break;
-  }
-  if (!PassesGuards(session)) return kExitRefused;
+  // The player number and the game directory are what the guards ask for,
+  // so showing or setting them must not wait on them.
+  const bool guarded =
+      request.command != BatchCommand::kPlayer && request.command != BatchCommand::kGame;
+  if (guarded && !PassesGuards(session)) return kExitRefused;
   switch (request.command) {
     case BatchCommand::kConvert:
       return Convert(session);
@@ -124,9 +123,11 @@ int RunCommand(Session& session, const BatchRequest& request) {
       return Export(session, request.overwrite);
     case BatchCommand::kImport:
       return Import(session, request.operands);
-    case BatchCommand::kExchange:
     case BatchCommand::kPlayer:
+      return Player(session, request.operands);
     case BatchCommand::kGame:
+      return Game(session, request.operands);
+    case BatchCommand::kExchange:
       break;
   }
   return Exchange(session, request);

@@ -175,6 +175,22 @@ TEST_F(TwinWorlds, ExportKeepsAnExistingDatafileUnlessToldToOverwrite) {
   EXPECT_NE(testing::ReadFile(batch + "TKDATA.OUT"), "not sent yet\r\n");
 }
 
+// Marks that cannot be saved make the next export carry the same lines
+// again: the command goes on, but its status says that it failed.
+TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::permissions(batch + "tavikl.dat", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directories(root / "share");
+  const Lines commands[] = {{"export"}, {"exchange", root / "share"}};
+  for (const Lines& command : commands) {
+    const CommandRun run = RunTavikCommand(batch, command);
+    EXPECT_EQ(run.exitCode, 2) << command[0];
+    EXPECT_EQ(run.error, "Error writing TAVIKL.DAT!\n") << command[0];
+  }
+  EXPECT_TRUE(testing::PathExists(batch + "tkdata.out"));
+  EXPECT_TRUE(testing::PathExists(root / "share/TKDATA.100"));
+}
+
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
   testing::WriteFile(root / "a-file", "");
@@ -188,6 +204,8 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
       {{"--force"}, "tavik: unknown option '--force'\n"},
       {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
+      // An empty name would make the working directory the folder.
+      {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
       {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
       {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
       {{"-C", root / "nowhere", "export"},
@@ -281,7 +299,7 @@ class ExchangeRounds : public ::testing::Test {
   }
 
   CommandRun Round(Participant& p) {
-    const CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
+    CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
     if (run.out.find("Published: ") != std::string::npos) ++p.published;
     for (std::size_t at = run.out.find("Import complete: "); at != std::string::npos;
          at = run.out.find("Import complete: ", at + 1)) {
@@ -372,17 +390,22 @@ class SharedFolder : public ExchangeRounds {
 };
 
 // Another participant's Tavik may be writing its temporary file in the
-// folder during a round: only a day-old one is taken for a leftover.
+// folder during a round: only a day-old one is taken for a leftover. The own
+// private copy is always one.
 TEST_F(SharedFolder, OnlyADayOldTemporaryFileIsSwept) {
   const std::string old = root / "share/.tavik-OLD123";
   const std::string fresh = root / "share/.tavik-NEW456";
   testing::WriteFile(old, "cut short");
   testing::WriteFile(fresh, "being written");
   fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  // The private copy that a round ended by a signal leaves.
+  const std::string copy = worlds[0].work + "tavikx.dat";
+  testing::WriteFile(copy, "copied when the round was ended");
   const CommandRun run = Round(worlds[0]);
   EXPECT_EQ(run.exitCode, 0) << run.error;
   EXPECT_FALSE(fs::exists(old));
   EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
