@@ -29,6 +29,7 @@ class [[nodiscard]] Status {
   }
 
   bool Ok() const { return !failed_; }
+  FileOperation Operation() const { return operation_; }
   const std::string& File() const { return file_; }
 
   // "opening", "reading", "writing" or "deleting".
