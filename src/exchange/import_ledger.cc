@@ -18,16 +18,14 @@ ImportLedger ImportLedger::Load(ExchangeSession& session) {
   std::string line;
   while (!reader->AtEnd()) {
     reader->ReadLine(line);
+    ledger.digests_.insert(std::string(PickWord(line, 2)));
     ledger.lines_.push_back(line);
   }
   return ledger;
 }
 
 bool ImportLedger::Holds(std::string_view digest) const {
-  for (const std::string& line : lines_) {
-    if (PickWord(line, 2) == digest) return true;
-  }
-  return false;
+  return digests_.contains(std::string(digest));
 }
 
 void ImportLedger::Add(std::int32_t sender, std::string_view digest, std::string_view time,
@@ -39,6 +37,7 @@ void ImportLedger::Add(std::int32_t sender, std::string_view digest, std::string
   for (const std::string_view part : {time, date}) {
     if (!part.empty()) line.append(" ").append(part);
   }
+  digests_.insert(std::string(digest));
   lines_.push_back(std::move(line));
 }
 

@@ -6,15 +6,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "exchange/exchange_folder.h"
 #include "exchange/exchange_session.h"
 #include "exchange/journal.h"
+#include "hostdata/peer_slots.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 
-inline constexpr std::size_t kLedgerKeptLines = 500;
+// As many lines as a shared exchange folder can offer datafiles of the other
+// nine players at once (each has 1,296 names), so that none of them can drop
+// out of the ledger while it is still there to be imported again.
+inline constexpr std::size_t kLedgerKeptLines =
+    std::size_t{kPlayerCount - 1} * std::size_t{kPublishedNames};
 
 class ImportLedger {
  public:
@@ -34,6 +41,7 @@ class ImportLedger {
            std::string_view date);
   void WriteNewest(TextWriter& writer) const;
   std::vector<std::string> lines_;
+  std::unordered_set<std::string> digests_;  // word 2 of every line, to look up
 };
 
 }  // namespace tavik

@@ -228,25 +228,31 @@ TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
   EXPECT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
 }
 
-TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsTheNewest500Lines) {
+// The ledger keeps a line for every datafile the other nine players can have
+// in an exchange folder at once: 1,296 names each.
+constexpr std::size_t kLedgerLines = 9 * 1296;
+
+TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsItsNewestLines) {
   Lines old;
-  for (int i = 0; i < 600; ++i) old.push_back("1 " + std::string(63, 'a') + std::to_string(i % 10));
+  for (std::size_t i = 0; i < kLedgerLines + 100; ++i) {
+    old.push_back("1 " + std::string(63, 'a') + std::to_string(i % 10));
+  }
   world.WriteWork("TAVIKI.DAT", CrLf(old));
   world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
   Import("tkdata.5");
   EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat")));
   const std::string ledger = world.ReadWork("TAVIKI.DAT");
-  EXPECT_EQ(std::count(ledger.begin(), ledger.end(), '\n'), 500);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(ledger.begin(), ledger.end(), '\n')), kLedgerLines);
   EXPECT_TRUE(ledger.starts_with(old[101] + "\r\n"));
   EXPECT_TRUE(ledger.substr(ledger.size() - 68).starts_with("5 "));
 }
 
-TEST_F(ImportTest, LedgerLinesBeyondTheNewest500StillRefuseTheirDatafile) {
+TEST_F(ImportTest, LedgerLinesBeyondTheKeptOnesStillRefuseTheirDatafile) {
   // The SHA-256 of this datafile's bytes, worked out apart from Tavik.
   const std::string datafile = CrLf({"@DATABEGIN 5", "@DATAEND"});
   const std::string digest = "b2c526052104b9689aacaa75b2af148912744bfb81cf65fa659e6f850b896815";
   Lines lines{"5 " + digest + " 09:15am 01/02/2026"};
-  for (int i = 0; i < 599; ++i) lines.push_back("1 " + std::string(64, 'c'));
+  for (std::size_t i = 0; i < kLedgerLines + 99; ++i) lines.push_back("1 " + std::string(64, 'c'));
   const std::string ledger = CrLf(lines);
   world.WriteWork("taviki.dat", ledger);
   world.WriteWork("tkdata.5", datafile);
