@@ -102,9 +102,12 @@ CutResult CutBack(AppendUndo& undo, std::uint64_t agreed) {
     }
   }
   if (matched == 0) return CutResult::kDone;  // nothing was appended
+  // Cut first: stopped between the two writes, the file is then still a
+  // prefix of the append, which the next undo recognises; the tail put back
+  // first would leave appended bytes after it that no undo can tell apart.
+  if (!file.Truncate(append.OldSize())) return CutResult::kFailed;
   if (!append.tail.empty() && !file.WriteAt(append.start, append.tail)) return CutResult::kFailed;
-  if (!file.Truncate(append.OldSize()) || !file.Sync()) return CutResult::kFailed;
-  return CutResult::kDone;
+  return file.Sync() ? CutResult::kDone : CutResult::kFailed;
 }
 
 }  // namespace

@@ -200,8 +200,76 @@ class CrashTest : public ::testing::Test {
     }
   }
 
+  // Stops the command in a fresh world at its n-th file operation and ends
+  // the run there as a power cut or a kill does; false when the command ran
+  // to its end first.
+  bool StoppedWorld(MemoryFileSystem& files, const CrashCase& c, std::uint64_t n, bool powerCut) {
+    LayOutWorld(files, c.converted);
+    files.StopAt(n);
+    Run(files, c.keys);
+    if (!files.Stopped()) return false;
+    End(files, powerCut);
+    return true;
+  }
+
+  static void End(MemoryFileSystem& files, bool powerCut) {
+    if (powerCut) {
+      files.Crash();
+    } else {
+      files.StopAt(0);
+    }
+  }
+
+  // The recovery itself stopped at its m-th file operation, for every m,
+  // after the command was stopped at every n: the next start must still
+  // find the world untouched or complete, and the retry complete.
+  void SweepRecovery(const CrashCase& c) {
+    Files untouched;
+    Files complete;
+    {
+      MemoryFileSystem files;
+      LayOutWorld(files, c.converted);
+      untouched = WorldOf(files);
+      Run(files, c.keys);
+      complete = WorldOf(files);
+    }
+    for (const bool powerCut : {true, false}) {
+      int points = 0;
+      for (std::uint64_t n = 1;; ++n) {
+        MemoryFileSystem first;
+        if (!StoppedWorld(first, c, n, powerCut)) break;
+        if (!first.ReadFile("tavikj.dat")) continue;
+        for (std::uint64_t m = 1;; ++m) {
+          MemoryFileSystem files;
+          StoppedWorld(files, c, n, powerCut);
+          files.StopAt(m);
+          Run(files, " q");
+          if (!files.Stopped()) break;
+          ++points;
+          End(files, powerCut);
+          const std::string recovery = Run(files, " q");
+          const std::string where = c.name + (powerCut ? " cut" : " killed") + " at operation " +
+                                    std::to_string(n) + ", its recovery at " + std::to_string(m);
+          EXPECT_EQ(recovery.find("Error"), std::string::npos) << where << recovery;
+          const Files recovered = WorldOf(files);
+          EXPECT_TRUE(recovered == untouched || recovered == complete)
+              << where << " is neither untouched nor complete after recovery:\n"
+              << Differences(untouched, recovered);
+          Run(files, c.keys);
+          EXPECT_EQ(WorldOf(files), complete) << where << " and run again is not complete:\n"
+                                              << Differences(complete, WorldOf(files));
+        }
+      }
+      EXPECT_GT(points, 10) << c.name;
+      std::printf("crash simulation: %s, %s: %d crash points within recovery\n", c.name.c_str(),
+                  powerCut ? "power cut" : "killed", points);
+    }
+  }
+
   testing::FixedClock clock;
 };
+
+const std::string kImportKeys = "itkdata.5\r q";
 
 std::int32_t ExperienceOf(const Files& world, std::size_t player) {
   return testing::RecordAt(world.at("host/PLAYER.DAT"), player)
@@ -235,6 +303,11 @@ TEST_F(CrashTest, Import) {
                << "the new mailbox";
            EXPECT_EQ(complete.at("host/GARDEN.TXT"), CrLf({"rose", "lily", "tulip"}));
          }});
+}
+
+TEST_F(CrashTest, RecoveryStoppedAnywhere) {
+  SweepRecovery({"export", true, "en q", nullptr});
+  SweepRecovery({"import", true, kImportKeys, nullptr});
 }
 
 // What recovery shows, exactly, for each way it can go. Each world is the
@@ -277,7 +350,6 @@ class RecoveryScreenTest : public CrashTest {
   std::vector<testing::ColouredRun> runs;
 };
 
-const std::string kImportKeys = "itkdata.5\r q";
 const std::string kOriginalNews = CrLf({"1", "2", "3", "4", "old news"});
 
 bool Committed(const MemoryFileSystem&, const Journal& journal) { return journal.committed; }
