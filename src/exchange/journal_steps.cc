@@ -152,22 +152,12 @@ void JournalSteps::PutStagedInPlace() {
     // the dirt takes the datafile's section again, on top of what it holds.
     if (entry.role == StagedRole::kRemerge && entry.section &&
         (tempThere || current == entry.beforeDigest)) {
-      if (tempThere) files.Remove(entry.tempPath);
       if (!DatafileIntact()) {
+        if (tempThere) files.Remove(entry.tempPath);
         Name(entry.target);
         continue;
       }
-      const Section section = *entry.section;
-      const SinkOpener opener = [&](const std::string&, std::optional<Section> wanted) {
-        return wanted == section ? OpenSectionSink(session_, section)
-                                 : std::make_unique<DroppingSink>();
-      };
-      if (Status status =
-              RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
-          !status.Ok()) {
-        failure_ = status;
-        return;
-      }
+      if (!Remerge(entry, tempThere)) return;
       remerged = true;
       continue;
     }
@@ -179,6 +169,37 @@ void JournalSteps::PutStagedInPlace() {
   if (remerged) {
     if (Status renewed = RenewMarks(session_); !renewed.Ok()) failure_ = renewed;
   }
+}
+
+bool JournalSteps::Remerge(const JournalStaged& entry, bool tempThere) {
+  FileSystem& files = session_.files;
+  const Section section = *entry.section;
+  std::vector<JournalStaged> merged;
+  const SinkOpener opener = [&](const std::string&, std::optional<Section> wanted) {
+    return wanted == section ? OpenSectionSink(session_, section, &merged)
+                             : std::make_unique<DroppingSink>();
+  };
+  if (Status status = RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
+      !status.Ok()) {
+    failure_ = status;
+    return false;
+  }
+  if (merged.empty()) {
+    Fail(FileOperation::kReading, journal_.datafile);
+    return false;
+  }
+  // The merged file first takes the stale copy's name, so that one rename
+  // both puts it in place and ends the staged copy: stopped before that
+  // rename, the next run merges again into the same file; after it, it
+  // finds nothing left to do.
+  const std::string& from = tempThere ? entry.tempPath : merged.front().tempPath;
+  if ((tempThere && !files.Rename(merged.front().tempPath, entry.tempPath)) ||
+      !files.Rename(from, entry.target)) {
+    Fail(FileOperation::kWriting, entry.target);
+    return false;
+  }
+  dirs_.insert(DirectoryOf(entry.target));
+  return true;
 }
 
 void JournalSteps::WriteRecords() {

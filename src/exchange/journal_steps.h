@@ -46,6 +46,9 @@ class JournalSteps {
   void Undo(const std::vector<JournalStaged>& staged);
 
  private:
+  // Merges the datafile's section into the target as it now stands and puts
+  // it in place, in place of the staged copy; false when it failed.
+  bool Remerge(const JournalStaged& entry, bool tempThere);
   void Name(const std::string& path);
   void Fail(FileOperation operation, const std::string& path);
   bool DatafileIntact();
