@@ -243,14 +243,26 @@ void JournalSteps::DeleteCopiedMail() {
 
 void JournalSteps::Conclude(bool checkDatafile) {
   if (!failure_.Ok()) return;  // the journal stays, for the next start to finish
-  for (const std::string& dir : dirs_) {
-    if (!session_.files.SyncDirectory(dir)) return Fail(FileOperation::kWriting, dir);
-  }
+  if (!FlushDirectories()) return;
   if (journal_.kind == JournalKind::kImport && session_.files.Stat(journal_.datafile) &&
       (!checkDatafile || DatafileIntact()) && !session_.files.Remove(journal_.datafile)) {
     failure_ = Status::Failed(FileOperation::kDeleting, journal_.name);
     return;
   }
+  RemoveJournal();
+}
+
+bool JournalSteps::FlushDirectories() {
+  for (const std::string& dir : dirs_) {
+    if (!session_.files.SyncDirectory(dir)) {
+      Fail(FileOperation::kWriting, dir);
+      return false;
+    }
+  }
+  return true;
+}
+
+void JournalSteps::RemoveJournal() {
   if (!session_.files.Remove(JournalPath(session_))) {
     Fail(FileOperation::kDeleting, std::string(kJournalFileName));
   }
@@ -311,13 +323,7 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
     for (const JournalStaged& entry : *list) files.Remove(entry.tempPath);
   }
   if (!journal_.datafileTemp.empty()) files.Remove(journal_.datafileTemp);
-  if (!failure_.Ok()) return;
-  for (const std::string& dir : dirs_) {
-    if (!files.SyncDirectory(dir)) return Fail(FileOperation::kWriting, dir);
-  }
-  if (!files.Remove(JournalPath(session_))) {
-    Fail(FileOperation::kDeleting, std::string(kJournalFileName));
-  }
+  if (failure_.Ok() && FlushDirectories()) RemoveJournal();
 }
 
 Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths) {
