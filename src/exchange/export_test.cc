@@ -316,5 +316,30 @@ TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
   EXPECT_GT(ForEachFailurePoint(files, run, check), 5);
 }
 
+// An export that fails before its commit keeps the marks it found: the
+// next export in the same run must carry what this one did not publish. (One
+// that fails after it leaves its journal, for the next start to finish.)
+TEST_F(ExportTest, AFailedExportLeavesTheMarksAsTheyWere) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("b")));
+  HighWaterMarks found;
+  found.barMark1 = "b1";
+  found.barMark2 = "b2";
+  ExportedDatafile exported;
+  const auto run = [&](std::uint64_t n) {
+    std::remove(world.Work("tkdata.out").c_str());
+    std::remove(world.Work("tavikj.dat").c_str());
+    session.marks = found;
+    session.workingRecord = Record(session.ownNumber);
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    exported = ExportDatafile(session);
+  };
+  const auto check = [&](std::uint64_t n, bool) {
+    if (!exported.failure.Ok() && !testing::PathExists(world.Work("tavikj.dat"))) {
+      EXPECT_EQ(session.marks, found) << "failed at operation " << n;
+    }
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 5);
+}
+
 }  // namespace
 }  // namespace tavik
