@@ -118,15 +118,15 @@ TEST_F(ExportTest, GardenCases) {
 // the garden is copied in runs, line by line, or not at all.
 TEST_F(ExportTest, GardenMarksTakenInTheExportsPassAreTheFilesOwn) {
   std::string big = "first\r\nsecond\r\n";
-  for (int i = 0; big.size() < 600 * 1024; ++i) big += std::string(20 + i % 150, 'g') + "\r\n";
+  for (int i = 0; big.size() < std::size_t{600} * 1024; ++i)
+    big += std::string(20 + i % 150, 'g') + "\r\n";
   const std::string kGardens[] = {
       "",
       "first\r\n",
       "first\r\nsecond\r\nthird\r\n",
-      "first\r\nsecond\r\nthird",  // the last line has no line end
-      "first\r\nsecond\rthird\r",  // CR alone ends a line
-      "first\r\nsecond\r\nx\r\n\x1a"
-      "hidden\r\n",  // Ctrl-Z ends the text
+      "first\r\nsecond\r\nthird",                // the last line has no line end
+      "first\r\nsecond\rthird\r",                // CR alone ends a line
+      "first\r\nsecond\r\nx\r\n\x1ahidden\r\n",  // Ctrl-Z ends the text
       "first\r\nsecond\r\n" + std::string(300, 'l') + "\r\n" + std::string(90, 'm'),
       "first\r\nsecond\r\n\r\n\r\n",  // empty last lines
       big,
