@@ -58,10 +58,13 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   journal.name = options.name;
   journal.datafile = outPath;
   // Before the journal is written nothing has changed: the staged files
-  // only go again.
+  // only go again, and the marks are the ones the export found, so that the
+  // next export carries what this one did not publish.
+  const HighWaterMarks marksFound = session.marks;
   const auto abandon = [&](Status failure) {
     if (!journal.datafileTemp.empty()) files.Remove(journal.datafileTemp);
     for (const JournalStaged& entry : journal.staged) files.Remove(entry.tempPath);
+    session.marks = marksFound;
     exported.failure = std::move(failure);
     return exported;
   };
@@ -135,6 +138,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   // line is safe in it.
   if (!files.Rename(journal.datafileTemp, journal.datafile)) {
     JournalSteps(session, journal).Undo({});
+    session.marks = marksFound;
     exported.failure = notWritten;
     return exported;
   }

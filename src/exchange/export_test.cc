@@ -118,15 +118,15 @@ TEST_F(ExportTest, GardenCases) {
 // the garden is copied in runs, line by line, or not at all.
 TEST_F(ExportTest, GardenMarksTakenInTheExportsPassAreTheFilesOwn) {
   std::string big = "first\r\nsecond\r\n";
-  for (int i = 0; big.size() < 600 * 1024; ++i) big += std::string(20 + i % 150, 'g') + "\r\n";
+  for (int i = 0; big.size() < std::size_t{600} * 1024; ++i)
+    big += std::string(20 + i % 150, 'g') + "\r\n";
   const std::string kGardens[] = {
       "",
       "first\r\n",
       "first\r\nsecond\r\nthird\r\n",
-      "first\r\nsecond\r\nthird",  // the last line has no line end
-      "first\r\nsecond\rthird\r",  // CR alone ends a line
-      "first\r\nsecond\r\nx\r\n\x1a"
-      "hidden\r\n",  // Ctrl-Z ends the text
+      "first\r\nsecond\r\nthird",                // the last line has no line end
+      "first\r\nsecond\rthird\r",                // CR alone ends a line
+      "first\r\nsecond\r\nx\r\n\x1ahidden\r\n",  // Ctrl-Z ends the text
       "first\r\nsecond\r\n" + std::string(300, 'l') + "\r\n" + std::string(90, 'm'),
       "first\r\nsecond\r\n\r\n\r\n",  // empty last lines
       big,
@@ -312,6 +312,31 @@ TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
       EXPECT_TRUE(kept || carried) << mail << " lost at operation " << n;
     }
     EXPECT_EQ(console.KeysLeft(), 0u) << "every run ends in a key wait, " << n;
+  };
+  EXPECT_GT(ForEachFailurePoint(files, run, check), 5);
+}
+
+// An export that fails before its commit keeps the marks it found: the
+// next export in the same run must carry what this one did not publish. (One
+// that fails after it leaves its journal, for the next start to finish.)
+TEST_F(ExportTest, AFailedExportLeavesTheMarksAsTheyWere) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("b")));
+  HighWaterMarks found;
+  found.barMark1 = "b1";
+  found.barMark2 = "b2";
+  ExportedDatafile exported;
+  const auto run = [&](std::uint64_t n) {
+    std::remove(world.Work("tkdata.out").c_str());
+    std::remove(world.Work("tavikj.dat").c_str());
+    session.marks = found;
+    session.workingRecord = Record(session.ownNumber);
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    exported = ExportDatafile(session);
+  };
+  const auto check = [&](std::uint64_t n, bool) {
+    if (!exported.failure.Ok() && !testing::PathExists(world.Work("tavikj.dat"))) {
+      EXPECT_EQ(session.marks, found) << "failed at operation " << n;
+    }
   };
   EXPECT_GT(ForEachFailurePoint(files, run, check), 5);
 }

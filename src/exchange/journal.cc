@@ -160,6 +160,19 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
   return false;
 }
 
+// Hands a file's bytes to `take`, piece by piece, to its end; false when a
+// read fails.
+template <typename Take>
+bool ReadEveryPiece(SequentialFile& file, const Take& take) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const auto n = file.Read(buffer);
+    if (!n) return false;
+    if (*n == 0) return true;
+    take(std::string_view(buffer, *n));
+  }
+}
+
 }  // namespace
 
 std::string EncodeJournalStart(const Journal& journal) {
@@ -264,12 +277,8 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path) {
     return {files.Stat(path) ? JournalState::kDamaged : JournalState::kNone, {}};
   }
   std::string bytes;
-  char buffer[16 * 1024];
-  for (;;) {
-    const auto n = file->Read(buffer);
-    if (!n) return {JournalState::kDamaged, {}};
-    if (*n == 0) break;
-    bytes.append(buffer, *n);
+  if (!ReadEveryPiece(*file, [&bytes](std::string_view piece) { bytes += piece; })) {
+    return {JournalState::kDamaged, {}};
   }
   return DecodeJournal(bytes);
 }
@@ -278,12 +287,8 @@ std::string DigestOfFile(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
   if (!file) return {};
   Sha256 digest;
-  char buffer[64 * 1024];
-  for (;;) {
-    const auto n = file->Read(buffer);
-    if (!n) return {};
-    if (*n == 0) break;
-    digest.Update({buffer, *n});
+  if (!ReadEveryPiece(*file, [&digest](std::string_view piece) { digest.Update(piece); })) {
+    return {};
   }
   return digest.HexDigest();
 }

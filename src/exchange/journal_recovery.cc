@@ -66,9 +66,10 @@ bool RecoverInterrupted(ExchangeSession& session) {
       done = ShowEnd(console, steps, "finish the interrupted export");
     }
   }
-  // What a journal still names is kept for the next recovery.
-  const JournalRead left = ReadJournal(session.files, JournalPath(session));
-  SweepLeftovers(session, left.state == JournalState::kFound ? &left.journal : nullptr);
+  // What a journal the steps could not remove still names is kept for the
+  // next recovery; nothing rewrites it, so it is the one read above.
+  const bool kept = read.state == JournalState::kFound && session.files.Stat(JournalPath(session));
+  SweepLeftovers(session, kept ? &read.journal : nullptr);
   return done;
 }
 

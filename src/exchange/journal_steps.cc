@@ -102,9 +102,12 @@ CutResult CutBack(AppendUndo& undo, std::uint64_t agreed) {
     }
   }
   if (matched == 0) return CutResult::kDone;  // nothing was appended
+  // Cut first: stopped between the two writes, the file is then still a
+  // prefix of the append, which the next undo recognises; the tail put back
+  // first would leave appended bytes after it that no undo can tell apart.
+  if (!file.Truncate(append.OldSize())) return CutResult::kFailed;
   if (!append.tail.empty() && !file.WriteAt(append.start, append.tail)) return CutResult::kFailed;
-  if (!file.Truncate(append.OldSize()) || !file.Sync()) return CutResult::kFailed;
-  return CutResult::kDone;
+  return file.Sync() ? CutResult::kDone : CutResult::kFailed;
 }
 
 }  // namespace
@@ -149,22 +152,12 @@ void JournalSteps::PutStagedInPlace() {
     // the dirt takes the datafile's section again, on top of what it holds.
     if (entry.role == StagedRole::kRemerge && entry.section &&
         (tempThere || current == entry.beforeDigest)) {
-      if (tempThere) files.Remove(entry.tempPath);
       if (!DatafileIntact()) {
+        if (tempThere) files.Remove(entry.tempPath);
         Name(entry.target);
         continue;
       }
-      const Section section = *entry.section;
-      const SinkOpener opener = [&](const std::string&, std::optional<Section> wanted) {
-        return wanted == section ? OpenSectionSink(session_, section)
-                                 : std::make_unique<DroppingSink>();
-      };
-      if (Status status =
-              RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
-          !status.Ok()) {
-        failure_ = status;
-        return;
-      }
+      if (!Remerge(entry, tempThere)) return;
       remerged = true;
       continue;
     }
@@ -176,6 +169,37 @@ void JournalSteps::PutStagedInPlace() {
   if (remerged) {
     if (Status renewed = RenewMarks(session_); !renewed.Ok()) failure_ = renewed;
   }
+}
+
+bool JournalSteps::Remerge(const JournalStaged& entry, bool tempThere) {
+  FileSystem& files = session_.files;
+  const Section section = *entry.section;
+  std::vector<JournalStaged> merged;
+  const SinkOpener opener = [&](const std::string&, std::optional<Section> wanted) {
+    return wanted == section ? OpenSectionSink(session_, section, &merged)
+                             : std::make_unique<DroppingSink>();
+  };
+  if (Status status = RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
+      !status.Ok()) {
+    failure_ = status;
+    return false;
+  }
+  if (merged.empty()) {
+    Fail(FileOperation::kReading, journal_.datafile);
+    return false;
+  }
+  // The merged file first takes the stale copy's name, so that one rename
+  // both puts it in place and ends the staged copy: stopped before that
+  // rename, the next run merges again into the same file; after it, it
+  // finds nothing left to do.
+  const std::string& from = tempThere ? entry.tempPath : merged.front().tempPath;
+  if ((tempThere && !files.Rename(merged.front().tempPath, entry.tempPath)) ||
+      !files.Rename(from, entry.target)) {
+    Fail(FileOperation::kWriting, entry.target);
+    return false;
+  }
+  dirs_.insert(DirectoryOf(entry.target));
+  return true;
 }
 
 void JournalSteps::WriteRecords() {
@@ -219,14 +243,26 @@ void JournalSteps::DeleteCopiedMail() {
 
 void JournalSteps::Conclude(bool checkDatafile) {
   if (!failure_.Ok()) return;  // the journal stays, for the next start to finish
-  for (const std::string& dir : dirs_) {
-    if (!session_.files.SyncDirectory(dir)) return Fail(FileOperation::kWriting, dir);
-  }
+  if (!FlushDirectories()) return;
   if (journal_.kind == JournalKind::kImport && session_.files.Stat(journal_.datafile) &&
       (!checkDatafile || DatafileIntact()) && !session_.files.Remove(journal_.datafile)) {
     failure_ = Status::Failed(FileOperation::kDeleting, journal_.name);
     return;
   }
+  RemoveJournal();
+}
+
+bool JournalSteps::FlushDirectories() {
+  for (const std::string& dir : dirs_) {
+    if (!session_.files.SyncDirectory(dir)) {
+      Fail(FileOperation::kWriting, dir);
+      return false;
+    }
+  }
+  return true;
+}
+
+void JournalSteps::RemoveJournal() {
   if (!session_.files.Remove(JournalPath(session_))) {
     Fail(FileOperation::kDeleting, std::string(kJournalFileName));
   }
@@ -287,13 +323,7 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
     for (const JournalStaged& entry : *list) files.Remove(entry.tempPath);
   }
   if (!journal_.datafileTemp.empty()) files.Remove(journal_.datafileTemp);
-  if (!failure_.Ok()) return;
-  for (const std::string& dir : dirs_) {
-    if (!files.SyncDirectory(dir)) return Fail(FileOperation::kWriting, dir);
-  }
-  if (!files.Remove(JournalPath(session_))) {
-    Fail(FileOperation::kDeleting, std::string(kJournalFileName));
-  }
+  if (failure_.Ok() && FlushDirectories()) RemoveJournal();
 }
 
 Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths) {

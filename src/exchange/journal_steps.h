@@ -36,7 +36,7 @@ class JournalSteps {
   void DeleteCopiedMail();
   // Flushes the directories the steps changed, deletes the datafile (when
   // `checkDatafile`, only while it still has its digest) and the journal.
-  // Without `deleteJournal`, the journal stays for the next start.
+  // After a failed step the journal stays, for the next start to finish.
   void Conclude(bool checkDatafile);
 
   // Before the commit: cuts each appended file back to its old size and
@@ -46,6 +46,13 @@ class JournalSteps {
   void Undo(const std::vector<JournalStaged>& staged);
 
  private:
+  // Merges the datafile's section into the target as it now stands and puts
+  // it in place, in place of the staged copy; false when it failed.
+  bool Remerge(const JournalStaged& entry, bool tempThere);
+  // What the steps did must be on disk before the journal that describes
+  // it goes: each directory whose names they changed is flushed first.
+  bool FlushDirectories();
+  void RemoveJournal();
   void Name(const std::string& path);
   void Fail(FileOperation operation, const std::string& path);
   bool DatafileIntact();

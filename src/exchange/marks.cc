@@ -1,6 +1,7 @@
 #include "exchange/marks.h"
 
 #include <array>
+#include <memory>
 
 #include "exchange/shared_files.h"
 #include "exchange/staging_writer.h"
@@ -61,6 +62,16 @@ void TakeDirtMarks(ExchangeSession& session, const std::string& path, std::strin
   reader->ReadLine(mark3, kBoardLineLimit);
 }
 
+// TAVIKL.DAT's new content, written beside it; nullptr when it cannot be.
+std::unique_ptr<StagingWriter> WriteMarksBeside(ExchangeSession& session, bool noteBefore) {
+  auto file = StagingWriter::Begin(session.files, session.WorkFile(kMarksFileName), noteBefore);
+  if (!file) return nullptr;
+  TextWriter writer(*file);
+  for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
+  if (!writer.Flush()) return nullptr;
+  return file;
+}
+
 }  // namespace
 
 void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
@@ -80,21 +91,15 @@ void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
 }
 
 Status SaveMarks(ExchangeSession& session) {
-  auto file = session.files.BeginReplace(session.WorkFile(kMarksFileName));
-  if (file) {
-    TextWriter writer(*file);
-    for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
-    if (writer.Flush() && file->Commit()) return {};
-  }
+  // Put in place at once, so no digest of the old file is wanted.
+  auto file = WriteMarksBeside(session, false);
+  if (file && file->Commit()) return {};
   return Status::Failed(FileOperation::kWriting, kMarksFileName);
 }
 
 std::optional<JournalStaged> StageMarks(ExchangeSession& session) {
-  auto file = StagingWriter::Begin(session.files, session.WorkFile(kMarksFileName));
+  auto file = WriteMarksBeside(session, true);
   if (!file) return std::nullopt;
-  TextWriter writer(*file);
-  for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
-  if (!writer.Flush()) return std::nullopt;
   return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 

@@ -200,8 +200,97 @@ class CrashTest : public ::testing::Test {
     }
   }
 
+  // The world a command left when it was killed at the first operation
+  // after which the world is in the state wanted; nullptr when the command
+  // never passes through that state.
+  std::unique_ptr<MemoryFileSystem> KilledWhen(
+      bool converted, const std::string& keys,
+      const std::function<bool(const MemoryFileSystem&, const Journal&)>& state) {
+    for (std::uint64_t n = 1;; ++n) {
+      auto files = std::make_unique<MemoryFileSystem>();
+      LayOutWorld(*files, converted);
+      files->StopAt(n);
+      Run(*files, keys);
+      if (!files->Stopped()) return nullptr;
+      files->StopAt(0);
+      const auto bytes = files->ReadFile("tavikj.dat");
+      const JournalRead journal = bytes ? DecodeJournal(*bytes) : JournalRead{};
+      if (journal.state == JournalState::kFound && state(*files, journal.journal)) return files;
+    }
+  }
+
+  // Stops the command in a fresh world at its n-th file operation and ends
+  // the run there as a power cut or a kill does; false when the command ran
+  // to its end first.
+  bool StoppedWorld(MemoryFileSystem& files, const CrashCase& c, std::uint64_t n, bool powerCut) {
+    LayOutWorld(files, c.converted);
+    files.StopAt(n);
+    Run(files, c.keys);
+    if (!files.Stopped()) return false;
+    End(files, powerCut);
+    return true;
+  }
+
+  static void End(MemoryFileSystem& files, bool powerCut) {
+    if (powerCut) {
+      files.Crash();
+    } else {
+      files.StopAt(0);
+    }
+  }
+
+  // The recovery itself stopped at its m-th file operation, for every m,
+  // after the command was stopped at every n: the next start must still
+  // find the world untouched or complete, and the retry complete.
+  void SweepRecovery(const CrashCase& c) {
+    Files untouched;
+    Files complete;
+    {
+      MemoryFileSystem files;
+      LayOutWorld(files, c.converted);
+      untouched = WorldOf(files);
+      Run(files, c.keys);
+      complete = WorldOf(files);
+    }
+    for (const bool powerCut : {true, false}) {
+      int points = 0;
+      for (std::uint64_t n = 1;; ++n) {
+        MemoryFileSystem first;
+        if (!StoppedWorld(first, c, n, powerCut)) break;
+        if (!first.ReadFile("tavikj.dat")) continue;
+        for (std::uint64_t m = 1;; ++m) {
+          MemoryFileSystem files;
+          StoppedWorld(files, c, n, powerCut);
+          files.StopAt(m);
+          Run(files, " q");
+          if (!files.Stopped()) break;
+          ++points;
+          End(files, powerCut);
+          const std::string recovery = Run(files, " q");
+          const std::string where = c.name + (powerCut ? " cut" : " killed") + " at operation " +
+                                    std::to_string(n) + ", its recovery at " + std::to_string(m);
+          EXPECT_EQ(recovery.find("Error"), std::string::npos) << where << recovery;
+          const Files recovered = WorldOf(files);
+          EXPECT_TRUE(recovered == untouched || recovered == complete)
+              << where << " is neither untouched nor complete after recovery:\n"
+              << Differences(untouched, recovered);
+          Run(files, c.keys);
+          EXPECT_EQ(WorldOf(files), complete) << where << " and run again is not complete:\n"
+                                              << Differences(complete, WorldOf(files));
+        }
+      }
+      EXPECT_GT(points, 10) << c.name;
+      std::printf("crash simulation: %s, %s: %d crash points within recovery\n", c.name.c_str(),
+                  powerCut ? "power cut" : "killed", points);
+    }
+  }
+
   testing::FixedClock clock;
 };
+
+const std::string kImportKeys = "itkdata.5\r q";
+
+bool Committed(const MemoryFileSystem&, const Journal& journal) { return journal.committed; }
 
 std::int32_t ExperienceOf(const Files& world, std::size_t player) {
   return testing::RecordAt(world.at("host/PLAYER.DAT"), player)
@@ -237,28 +326,55 @@ TEST_F(CrashTest, Import) {
          }});
 }
 
-// What recovery shows, exactly, for each way it can go. Each world is the
-// one a command left when it was killed at the first operation after which
-// the world is in the state the test wants; the game may then run.
-class RecoveryScreenTest : public CrashTest {
- protected:
-  // nullptr when the command never passes through that state.
-  std::unique_ptr<MemoryFileSystem> KilledWhen(
-      bool converted, const std::string& keys,
-      const std::function<bool(const MemoryFileSystem&, const Journal&)>& state) {
-    for (std::uint64_t n = 1;; ++n) {
-      auto files = std::make_unique<MemoryFileSystem>();
-      LayOutWorld(*files, converted);
-      files->StopAt(n);
-      Run(*files, keys);
-      if (!files->Stopped()) return nullptr;
-      files->StopAt(0);
-      const auto bytes = files->ReadFile("tavikj.dat");
-      const JournalRead journal = bytes ? DecodeJournal(*bytes) : JournalRead{};
-      if (journal.state == JournalState::kFound && state(*files, journal.journal)) return files;
+TEST_F(CrashTest, RecoveryStoppedAnywhere) {
+  SweepRecovery({"export", true, "en q", nullptr});
+  SweepRecovery({"import", true, kImportKeys, nullptr});
+}
+
+// The game wrote the bar board after the import's commit, before its staged
+// copy was renamed: recovery merges the section into the game's board again,
+// once, however often recovery is itself stopped.
+TEST_F(CrashTest, ARemergeStoppedAnywhereMergesOnce) {
+  const auto boardChanged = [this] {
+    // Killed one operation after the commit was written: it is on disk,
+    // and nothing staged has been renamed yet.
+    auto files = KilledWhen(true, kImportKeys,
+                            [seen = 0](const MemoryFileSystem&, const Journal& j) mutable {
+                              return j.committed && ++seen == 2;
+                            });
+    EXPECT_EQ(files->ReadFile("host/BAR.TXT"), CrLf(BoardOf("b")));
+    files->WriteFile("host/BAR.TXT", CrLf(BoardOf("g")));
+    return files;
+  };
+  Files merged;
+  {
+    auto files = boardChanged();
+    ASSERT_TRUE(files);
+    Run(*files, " q");
+    merged = WorldOf(*files);
+  }
+  const Lines game = BoardOf("g");
+  EXPECT_EQ(merged.at("host/BAR.TXT"),
+            CrLf(Concat(Lines(game.begin() + 2, game.end()), {"n1", "n2"})));
+  for (const bool powerCut : {true, false}) {
+    for (std::uint64_t m = 1;; ++m) {
+      auto files = boardChanged();
+      files->StopAt(m);
+      Run(*files, " q");
+      if (!files->Stopped()) break;
+      End(*files, powerCut);
+      const std::string recovery = Run(*files, " q");
+      EXPECT_EQ(recovery.find("Error"), std::string::npos) << m << recovery;
+      EXPECT_EQ(WorldOf(*files), merged) << (powerCut ? "cut" : "killed") << " at " << m << ":\n"
+                                         << Differences(merged, WorldOf(*files));
     }
   }
+}
 
+// What recovery shows, exactly, for each way it can go, in the worlds a
+// command left when it was killed; the game may then run.
+class RecoveryScreenTest : public CrashTest {
+ protected:
   // What the next start shows before its menu, with a key for each wait.
   std::string StartScreen(MemoryFileSystem& files, const std::string& keys = " q") {
     testing::ScriptedConsole console(keys);
@@ -277,10 +393,8 @@ class RecoveryScreenTest : public CrashTest {
   std::vector<testing::ColouredRun> runs;
 };
 
-const std::string kImportKeys = "itkdata.5\r q";
 const std::string kOriginalNews = CrLf({"1", "2", "3", "4", "old news"});
 
-bool Committed(const MemoryFileSystem&, const Journal& journal) { return journal.committed; }
 bool NewsAppended(const MemoryFileSystem& files, const Journal& journal) {
   return !journal.committed && files.ReadFile("host/LOGNOW.TXT") != kOriginalNews;
 }
