@@ -46,6 +46,9 @@ struct ExchangeSession : HostSession {
   bool RecoverInterrupted() override;
 
   HighWaterMarks marks;
+  // What TAVIKL.DAT held when this run last read or wrote it, so that a
+  // change another Tavik made to it since can be told from this run's own.
+  HighWaterMarks marksInFile;
   SeedGenerator seeds;
 };
 

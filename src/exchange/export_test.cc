@@ -343,3 +343,30 @@ TEST_F(ExportTest, AFailedExportLeavesTheMarksAsTheyWere) {
 
 }  // namespace
 }  // namespace tavik
+
+namespace tavik {
+namespace {
+
+// A timed exchange and an open menu on one working directory: what one of
+// them sent, the other's next export does not send again.
+TEST_F(ExportTest, AnotherTaviksExportMovesThisRunsMarksOn) {
+  world.WriteHost("garden.txt", CrLf({"g1", "g2"}));
+  ASSERT_TRUE(RenewMarks(session).Ok()) << "this run starts";
+  world.WriteHost("garden.txt", CrLf({"g1", "g2", "g3", "g4"}));
+
+  testing::ScriptedConsole otherConsole;
+  ExchangeSession other(otherConsole, files, clock);
+  other.hostDir = session.hostDir;
+  other.ownNumber = session.ownNumber;
+  ASSERT_TRUE(LoadMarks(other).Ok());
+  ASSERT_EQ(RunExport(other, [] { return true; }).outcome, Outcome::kDone);
+  ASSERT_NE(world.ReadWork("tkdata.out").find("g3"), std::string::npos);
+
+  ASSERT_EQ(RunExport(session, [] { return true; }).outcome, Outcome::kDone);
+  EXPECT_EQ(world.ReadWork("tkdata.out").find("@FLOWERSTART"), std::string::npos)
+      << "the garden's new lines went out with the other export";
+  EXPECT_EQ(session.marks.gardenMark2, "g4");
+}
+
+}  // namespace
+}  // namespace tavik

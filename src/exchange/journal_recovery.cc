@@ -5,6 +5,7 @@
 #include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "exchange/journal_steps.h"
+#include "exchange/marks.h"
 
 namespace tavik {
 namespace {
@@ -28,7 +29,13 @@ bool ShowEnd(Console& console, const JournalSteps& steps, std::string_view what)
 
 }  // namespace
 
-bool ExchangeSession::RecoverInterrupted() { return tavik::RecoverInterrupted(*this); }
+bool ExchangeSession::RecoverInterrupted() {
+  if (!tavik::RecoverInterrupted(*this)) return false;
+  // What another Tavik (or the recovery just now) left in the marks file is
+  // where this command starts from.
+  FollowMarksFile(*this);
+  return true;
+}
 
 bool RecoverInterrupted(ExchangeSession& session) {
   Console& console = session.console;

@@ -93,8 +93,9 @@ void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
 Status SaveMarks(ExchangeSession& session) {
   // Put in place at once, so no digest of the old file is wanted.
   auto file = WriteMarksBeside(session, false);
-  if (file && file->Commit()) return {};
-  return Status::Failed(FileOperation::kWriting, kMarksFileName);
+  if (!file || !file->Commit()) return Status::Failed(FileOperation::kWriting, kMarksFileName);
+  session.marksInFile = session.marks;
+  return {};
 }
 
 std::optional<JournalStaged> StageMarks(ExchangeSession& session) {
@@ -109,7 +110,18 @@ Status LoadMarks(ExchangeSession& session) {
   for (std::string* mark : MarksInFileOrder(session.marks)) {
     reader->ReadLine(*mark, kBoardLineLimit);
   }
+  session.marksInFile = session.marks;
   return {};
+}
+
+void FollowMarksFile(ExchangeSession& session) {
+  auto reader = TextReader::Open(session.files, session.WorkFile(kMarksFileName));
+  if (!reader) return;
+  HighWaterMarks inFile;
+  for (std::string* mark : MarksInFileOrder(inFile)) reader->ReadLine(*mark, kBoardLineLimit);
+  if (reader->Failed() || inFile == session.marksInFile) return;
+  session.marks = inFile;
+  session.marksInFile = inFile;
 }
 
 Status RenewMarks(ExchangeSession& session) {

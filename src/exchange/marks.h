@@ -31,6 +31,12 @@ std::optional<JournalStaged> StageMarks(ExchangeSession& session);
 // when it cannot be opened.
 Status LoadMarks(ExchangeSession& session);
 
+// Takes the marks from TAVIKL.DAT when another Tavik has changed it since
+// this run last read or wrote it (a timed exchange beside an open menu), so
+// that the next export does not send again what that one sent. The marks of
+// a save of this run's own that failed stay as they are.
+void FollowMarksFile(ExchangeSession& session);
+
 // TakeMarks, then SaveMarks: the marks of the files as they now stand.
 Status RenewMarks(ExchangeSession& session);
 
