@@ -30,8 +30,9 @@ void StartUp(Session& session) {
   if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
   // A change a cut-short run left behind is finished or undone first, unless
   // another Tavik is at work: then the next command that changes files does
-  // it under the lock.
-  if (auto lock = WorldLock::TakeIfFree(session)) RecoverInterrupted(session);
+  // it under the lock. The first marks are saved under the lock too.
+  const auto lock = WorldLock::TakeIfFree(session);
+  if (lock) RecoverInterrupted(session);
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.
