@@ -232,7 +232,10 @@ class Round {
     }
     const ImportResult result = RunImport(session_, copy_);
     ShowImportResult(console_, name, result);
-    if (result.outcome == Outcome::kDone) return true;
+    if (result.outcome == Outcome::kDone) {
+      if (!result.survived.empty()) Survived();
+      return true;
+    }
     session_.files.Remove(copy_);
     if (result.outcome == Outcome::kFailed) {
       Failed();

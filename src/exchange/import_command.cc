@@ -64,11 +64,11 @@ std::optional<JournalStaged> StageImportedNews(ExchangeSession& session,
 }
 
 ImportResult Failed(Status failure) {
-  return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}};
+  return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}, {}};
 }
 
 ImportResult Refused(ImportRefusal refusal, DatafileRefusal datafile = {}) {
-  return {Outcome::kRefused, {}, refusal, datafile};
+  return {Outcome::kRefused, {}, refusal, datafile, {}};
 }
 
 std::string RecordBytesOf(const PlayerRecord& record) {
@@ -194,8 +194,11 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   JournalSteps steps(session, journal);
   steps.PutStagedInPlace();
   if (!steps.Failure().Ok()) return Failed(steps.Failure());
-  if (!marks)
-    ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kMarksFileName));
+  ImportResult done;
+  if (!marks) {
+    done.survived.push_back(Status::Failed(FileOperation::kWriting, kMarksFileName));
+    ReportFailureOnOwnLine(console, done.survived.back());
+  }
   ShowProgressDone(console);
 
   ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
@@ -203,14 +206,15 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (steps.Stopped()) return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
   ShowProgressDone(console);
   if (!ledgerLine) {
-    ReportFailureOnOwnLine(console, Status::Failed(FileOperation::kWriting, kLedgerFileName));
+    done.survived.push_back(Status::Failed(FileOperation::kWriting, kLedgerFileName));
+    ReportFailureOnOwnLine(console, done.survived.back());
   }
 
   ShowProgress(console, "`0Deleting datafile...");
   steps.Conclude(false);
   if (!steps.Failure().Ok()) return Failed(steps.Failure());
   ShowProgressDone(console);
-  return {};
+  return done;
 }
 
 }  // namespace

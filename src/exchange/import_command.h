@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "console/outcome.h"
 #include "exchange/exchange_session.h"
@@ -25,6 +26,9 @@ struct ImportResult {
   Status failure;                                // when kFailed
   ImportRefusal refusal = ImportRefusal::kNone;  // when kRefused
   DatafileRefusal datafile;                      // when refusal is kDatafile
+  // Done, but the marks or the ledger line could not be saved (shown already):
+  // the next export sends lines again, or the datafile could come in twice.
+  std::vector<Status> survived;
 };
 
 // The import of the datafile named `typed`, once the name has been taken:

@@ -189,6 +189,16 @@ TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
   }
   EXPECT_TRUE(testing::PathExists(batch + "tkdata.out"));
   EXPECT_TRUE(testing::PathExists(root / "share/TKDATA.100"));
+
+  // The import is complete, but a ledger that takes no line lets the same
+  // datafile in again.
+  testing::WriteFile(batch + "taviki.dat", "");
+  fs::permissions(batch + "taviki.dat", fs::perms::owner_read | fs::perms::group_read);
+  testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  const CommandRun import = RunTavikCommand(batch, {"import", "tkdata.5"});
+  EXPECT_EQ(import.exitCode, 2);
+  EXPECT_NE(import.error.find("Error writing TAVIKI.DAT!\n"), std::string::npos) << import.error;
+  EXPECT_NE(import.out.find("Import complete: TKDATA.5\n"), std::string::npos) << import.out;
 }
 
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
