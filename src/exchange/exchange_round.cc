@@ -75,12 +75,13 @@ Status MakePrivateCopy(FileSystem& files, const std::string& source, std::string
   if (!in) return unread;
   auto out = files.BeginReplace(copy);
   if (!out) return unwritten;
-  char buffer[64 * 1024];
-  for (;;) {
-    const auto n = in->Read(buffer);
-    if (!n) return unread;
-    if (*n == 0) break;
-    if (!out->Append(std::string_view(buffer, *n))) return unwritten;
+  switch (ReadEveryPiece(*in, [&out](std::string_view piece) { return out->Append(piece); })) {
+    case PiecesRead::kToTheEnd:
+      break;
+    case PiecesRead::kReadFailed:
+      return unread;
+    case PiecesRead::kStopped:
+      return unwritten;
   }
   return out->Commit() ? Status() : unwritten;
 }

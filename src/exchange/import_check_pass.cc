@@ -25,12 +25,7 @@ class DigestingFile final : public SequentialFile {
   // Reads the rest of the file, so the digest covers all of its bytes;
   // false when a read fails.
   bool DrainRest() {
-    char buffer[64 * 1024];
-    while (true) {
-      const auto n = Read(buffer);
-      if (!n) return false;
-      if (*n == 0) return true;
-    }
+    return ReadEveryPiece(*this, [](std::string_view) { return true; }) == PiecesRead::kToTheEnd;
   }
 
  private:

@@ -160,19 +160,6 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
   return false;
 }
 
-// Hands a file's bytes to `take`, piece by piece, to its end; false when a
-// read fails.
-template <typename Take>
-bool ReadEveryPiece(SequentialFile& file, const Take& take) {
-  char buffer[64 * 1024];
-  for (;;) {
-    const auto n = file.Read(buffer);
-    if (!n) return false;
-    if (*n == 0) return true;
-    take(std::string_view(buffer, *n));
-  }
-}
-
 }  // namespace
 
 std::string EncodeJournalStart(const Journal& journal) {
@@ -277,7 +264,11 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path) {
     return {files.Stat(path) ? JournalState::kDamaged : JournalState::kNone, {}};
   }
   std::string bytes;
-  if (!ReadEveryPiece(*file, [&bytes](std::string_view piece) { bytes += piece; })) {
+  const auto keep = [&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  };
+  if (ReadEveryPiece(*file, keep) != PiecesRead::kToTheEnd) {
     return {JournalState::kDamaged, {}};
   }
   return DecodeJournal(bytes);
@@ -287,7 +278,11 @@ std::string DigestOfFile(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
   if (!file) return {};
   Sha256 digest;
-  if (!ReadEveryPiece(*file, [&digest](std::string_view piece) { digest.Update(piece); })) {
+  const auto hash = [&digest](std::string_view piece) {
+    digest.Update(piece);
+    return true;
+  };
+  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) {
     return {};
   }
   return digest.HexDigest();

@@ -75,12 +75,12 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
   // The file is a few lines long; one that is not is damaged anyway.
   constexpr std::size_t kLongest = std::size_t{64} * 1024;
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    const auto n = file->Read(buffer);
-    if (!n || text.size() > kLongest) return {LoadedNewsCount::State::kDamaged, {}};
-    if (*n == 0) break;
-    text.append(buffer, *n);
+  const auto keep = [&text](std::string_view piece) {
+    text.append(piece);
+    return text.size() <= kLongest;
+  };
+  if (ReadEveryPiece(*file, keep) != PiecesRead::kToTheEnd) {
+    return {LoadedNewsCount::State::kDamaged, {}};
   }
   const auto count = ParseNewsCount(text);
   if (!count) return {LoadedNewsCount::State::kDamaged, {}};

@@ -147,4 +147,23 @@ inline bool FileSystem::SameFile(const std::string& a, const std::string& b) {
   return WithoutDotSteps(a) == WithoutDotSteps(b);
 }
 
+enum class PiecesRead {
+  kToTheEnd,    // every byte was handed over
+  kReadFailed,  // a read failed
+  kStopped      // the taker stopped the reading
+};
+
+// Hands the rest of a file's bytes to `take` piece by piece, for as long as
+// it returns true.
+template <typename Take>
+PiecesRead ReadEveryPiece(SequentialFile& file, const Take& take) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const auto n = file.Read(buffer);
+    if (!n) return PiecesRead::kReadFailed;
+    if (*n == 0) return PiecesRead::kToTheEnd;
+    if (!take(std::string_view(buffer, *n))) return PiecesRead::kStopped;
+  }
+}
+
 }  // namespace tavik
