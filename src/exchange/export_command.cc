@@ -198,7 +198,7 @@ void ExportCommand(ExchangeSession& session) {
   console.LineEnd();
   console.LineEnd();
   const ExportResult result = RunExport(session, [&console] {
-    WriteColourLine(console, "`@TKDATA.OUT already exists!");
+    WriteColourLine(console, kDatafileExistsText);
     console.LineEnd();
     WriteColourLine(console,
                     "`0If you have not sent his file, you risk losing any mail sent during that");

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/outcome.h"
@@ -64,6 +65,9 @@ struct ExportedDatafile {
 // it has the size it was copied at). A run cut short anywhere is finished or
 // undone by the next start. Shows nothing.
 ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options = {});
+
+// What E and `tavik export` say when TKDATA.OUT is there already.
+inline constexpr std::string_view kDatafileExistsText = "`@TKDATA.OUT already exists!";
 
 enum class ExportRefusal {
   kNone,

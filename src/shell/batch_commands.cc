@@ -60,7 +60,7 @@ int Export(Session& session, bool overwrite) {
       [&console, overwrite] {
         if (!overwrite) {
           const ErrorLines refusal(console);
-          WriteColourLine(console, "`@TKDATA.OUT already exists!");
+          WriteColourLine(console, kDatafileExistsText);
         }
         return overwrite;
       },
