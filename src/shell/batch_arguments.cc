@@ -81,27 +81,29 @@ constexpr std::array<CommandSpec, 6> kCommands = {{
 constexpr std::string_view kUsage = "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]";
 
 const CommandSpec* FindCommand(std::string_view name) {
-  const auto found = std::find_if(kCommands.begin(), kCommands.end(),
-                                  [name](const CommandSpec& spec) { return spec.name == name; });
+  const auto found =
+      std::find_if(kCommands.begin(), kCommands.end(),
+                   [name](const CommandSpec& command) { return command.name == name; });
   return found == kCommands.end() ? nullptr : &*found;
 }
 
 const OptionSpec* FindLong(std::string_view name) {
-  const auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                                  [name](const OptionSpec& spec) { return spec.longName == name; });
+  const auto found =
+      std::find_if(kOptions.begin(), kOptions.end(),
+                   [name](const OptionSpec& option) { return option.longName == name; });
   return found == kOptions.end() ? nullptr : &*found;
 }
 
 const OptionSpec* FindShort(char name) {
-  const auto found = std::find_if(kOptions.begin(), kOptions.end(), [name](const OptionSpec& spec) {
-    return spec.shortName == name;
-  });
+  const auto found =
+      std::find_if(kOptions.begin(), kOptions.end(),
+                   [name](const OptionSpec& option) { return option.shortName == name; });
   return found == kOptions.end() ? nullptr : &*found;
 }
 
 const OptionSpec& OptionOf(OptionId id) {
   return *std::find_if(kOptions.begin(), kOptions.end(),
-                       [id](const OptionSpec& spec) { return spec.id == id; });
+                       [id](const OptionSpec& option) { return option.id == id; });
 }
 
 // The parts one after another. Built by appending: GCC 12 at -O3 warns of
@@ -142,8 +144,8 @@ std::string GeneralHelp() {
       "and shows the same lines without colours; errors and refusals go to the\n"
       "standard error. Exit status: 0 done, 1 refused, 2 a usage error or a failed\n"
       "file operation, 255 a break or a signal.\n\nCommands:\n";
-  for (const CommandSpec& spec : kCommands) {
-    text += HelpLine(Joined({spec.name, " ", spec.operands}), spec.summary);
+  for (const CommandSpec& command : kCommands) {
+    text += HelpLine(Joined({command.name, " ", command.operands}), command.summary);
   }
   text += HelpLine("help COMMAND", "show a command's own help") + "\nOptions:\n";
   for (const OptionId id : {OptionId::kDirectory, OptionId::kHelp, OptionId::kVersion}) {
@@ -152,14 +154,14 @@ std::string GeneralHelp() {
   return text;
 }
 
-std::string CommandHelp(const CommandSpec& spec) {
-  std::string text = Joined({"Usage: tavik [-C DIR] ", spec.name});
-  if (!spec.operands.empty()) text.append(" ").append(spec.operands);
-  text.append("\n").append(spec.details);
-  if (spec.options != kNoOptions) {
+std::string CommandHelp(const CommandSpec& command) {
+  std::string text = Joined({"Usage: tavik [-C DIR] ", command.name});
+  if (!command.operands.empty()) text.append(" ").append(command.operands);
+  text.append("\n").append(command.details);
+  if (command.options != kNoOptions) {
     text += "\nOptions:\n";
     for (const OptionSpec& option : kOptions) {
-      if ((option.set & spec.options) != 0) text += OptionLine(option);
+      if ((option.set & command.options) != 0) text += OptionLine(option);
     }
   }
   return text;
@@ -215,35 +217,35 @@ class Parser {
   }
 
   void Option(std::string_view argument) {
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     std::optional<std::string_view> value;
     std::string_view shown = argument;
     if (argument.starts_with("--")) {
       const std::size_t equals = argument.find('=');
       shown = argument.substr(0, equals);
-      spec = FindLong(shown.substr(2));
+      known = FindLong(shown.substr(2));
       if (equals != std::string_view::npos) value = argument.substr(equals + 1);
     } else {
       shown = argument.substr(0, 2);
-      spec = FindShort(argument[1]);
+      known = FindShort(argument[1]);
       if (argument.size() > 2) value = argument.substr(2);
     }
-    if (spec == nullptr) return Fail("unknown option " + Quoted(shown));
-    if (spec->value.empty() && value) {
+    if (known == nullptr) return Fail("unknown option " + Quoted(shown));
+    if (known->value.empty() && value) {
       return Fail("option " + Quoted(shown) + " takes no value");
     }
-    if (!spec->value.empty() && !value) {
+    if (!known->value.empty() && !value) {
       if (next_ + 1 >= arguments_.size()) {
-        return Fail("option " + Quoted(shown) + " needs a value (" + std::string(spec->value) +
+        return Fail("option " + Quoted(shown) + " needs a value (" + std::string(known->value) +
                     ")");
       }
       value = arguments_[++next_];
     }
-    Apply(*spec, shown, value.value_or(""));
+    Apply(*known, shown, value.value_or(""));
   }
 
-  void Apply(const OptionSpec& spec, std::string_view shown, std::string_view value) {
-    switch (spec.id) {
+  void Apply(const OptionSpec& option, std::string_view shown, std::string_view value) {
+    switch (option.id) {
       case OptionId::kHelp:
         result_.kind = ParsedArguments::Kind::kHelp;
         result_.helpText = command_ ? CommandHelp(*command_) : GeneralHelp();
@@ -265,11 +267,11 @@ class Parser {
         break;
     }
     // A command's own option: only after that command.
-    if (command_ == nullptr || (command_->options & spec.set) == 0) {
+    if (command_ == nullptr || (command_->options & option.set) == 0) {
       const std::string owner = command_ ? " for " + Quoted(command_->name) : std::string();
       return Fail("unknown option " + Quoted(shown) + owner);
     }
-    if (spec.id == OptionId::kOverwrite) {
+    if (option.id == OptionId::kOverwrite) {
       result_.request.overwrite = true;
     } else if (const auto days = ParseDays(value)) {
       result_.request.keepDays = *days;
@@ -281,12 +283,12 @@ class Parser {
   void Finish() {
     if (helpWord_) {
       if (operands_.size() > 1) return Fail("too many arguments for 'help'");
-      const CommandSpec* spec = operands_.empty() ? nullptr : FindCommand(operands_[0]);
-      if (!operands_.empty() && spec == nullptr) {
+      const CommandSpec* asked = operands_.empty() ? nullptr : FindCommand(operands_[0]);
+      if (!operands_.empty() && asked == nullptr) {
         return Fail("unknown command " + Quoted(operands_[0]));
       }
       result_.kind = ParsedArguments::Kind::kHelp;
-      result_.helpText = spec ? CommandHelp(*spec) : GeneralHelp();
+      result_.helpText = asked ? CommandHelp(*asked) : GeneralHelp();
       return;
     }
     if (command_ == nullptr) return Fail("no command given");
