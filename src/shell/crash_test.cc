@@ -133,16 +133,22 @@ class CrashTest : public ::testing::Test {
     return console.Transcript();
   }
 
-  void Sweep(const CrashCase& c) {
+  // The world before the command and after it, run without a crash.
+  struct Ends {
     Files untouched;
     Files complete;
-    {
-      MemoryFileSystem files;
-      LayOutWorld(files, c.converted);
-      untouched = WorldOf(files);
-      Run(files, c.keys);
-      complete = WorldOf(files);
-    }
+  };
+  Ends EndsOf(const CrashCase& c) {
+    MemoryFileSystem files;
+    LayOutWorld(files, c.converted);
+    Ends ends{WorldOf(files), {}};
+    Run(files, c.keys);
+    ends.complete = WorldOf(files);
+    return ends;
+  }
+
+  void Sweep(const CrashCase& c) {
+    const auto [untouched, complete] = EndsOf(c);
     ASSERT_NE(untouched, complete) << c.name << " changes nothing";
     c.checkComplete(complete);
     for (const bool powerCut : {true, false}) {
@@ -243,15 +249,7 @@ class CrashTest : public ::testing::Test {
   // after the command was stopped at every n: the next start must still
   // find the world untouched or complete, and the retry complete.
   void SweepRecovery(const CrashCase& c) {
-    Files untouched;
-    Files complete;
-    {
-      MemoryFileSystem files;
-      LayOutWorld(files, c.converted);
-      untouched = WorldOf(files);
-      Run(files, c.keys);
-      complete = WorldOf(files);
-    }
+    const auto [untouched, complete] = EndsOf(c);
     for (const bool powerCut : {true, false}) {
       int points = 0;
       for (std::uint64_t n = 1;; ++n) {
