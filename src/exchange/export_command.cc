@@ -8,14 +8,14 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "exchange/datafile_format.h"
-#include "exchange/datafile_writer.h"
+#include "datafile/datafile_format.h"
+#include "exchange/export_blocks.h"
 #include "exchange/journal_steps.h"
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
-#include "exchange/staging_writer.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
+#include "journal/staging_writer.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_writer.h"
@@ -73,7 +73,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   if (!file) return abandon(notWritten);
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
-  DatafileWriter writer(session, out, options.news);
+  ExportBlocks writer(session, out, options.news);
   if (!writer.WriteBlocks()) return abandon(writer.Failure());
   out.WriteLine(kDataEnd);
   exported.newsLinesRead = writer.NewsLinesRead();

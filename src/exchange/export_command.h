@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "console/outcome.h"
-#include "exchange/datafile_format.h"
+#include "datafile/datafile_format.h"
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
-#include "exchange/news_count.h"
+#include "exchange/news_selection.h"
 #include "hostdata/host_files.h"
+#include "journal/journal.h"
 #include "platform/status.h"
 
 namespace tavik {

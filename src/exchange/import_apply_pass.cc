@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "datafile/datafile_reader.h"
 #include "exchange/battle_scan.h"
-#include "exchange/datafile_reader.h"
 #include "exchange/import_passes.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/text.h"
-#include "exchange/datafile_reader.h"
+#include "datafile/datafile_reader.h"
 #include "exchange/import_passes.h"
 #include "platform/background_sha256.h"
 

@@ -6,18 +6,17 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "exchange/exchange_folder.h"
+#include "datafile/datafile_name.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
 #include "exchange/journal_steps.h"
 #include "exchange/marks.h"
-#include "exchange/news_count.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
-#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
+#include "journal/staging_writer.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_appender.h"
@@ -46,21 +45,6 @@ void ListDatafiles(ExchangeSession& session) {
 void ShowProgressDone(Console& console) {
   console.Write("Done");
   console.LineEnd();
-}
-
-// Stages TAVIKN.DAT with the news lines the import appended, so that an
-// exchange round does not send them back out; nullopt when it stays as it is.
-std::optional<JournalStaged> StageImportedNews(ExchangeSession& session,
-                                               std::optional<std::size_t> before) {
-  const auto after = CountNewsLines(session.files, session.HostFile(kNewsFile));
-  if (!before || !after) return std::nullopt;
-  const std::string path = session.WorkFile(kNewsCountFileName);
-  const auto count =
-      CountAfterImport(LoadNewsCount(session.files, path), session.gameDay, *before, *after);
-  if (!count) return std::nullopt;
-  auto file = StagingWriter::Begin(session.files, path);
-  if (!file || !file->Append(NewsCountText(*count))) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
 }
 
 ImportResult Failed(Status failure) {
@@ -134,7 +118,7 @@ Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTa
 // that arrives meanwhile waits for the last step.
 ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
                                   std::string_view typed, const DatafileCheck& check,
-                                  ImportLedger& ledger) {
+                                  ImportLedger& ledger, ImportBookkeeping* bookkeeping) {
   Console& console = session.console;
   const SignalHold hold(console);
   Journal journal;
@@ -148,12 +132,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   const Status journalUnwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
   if (!WriteJournalStart(session.files, journalPath, journal)) return Failed(journalUnwritten);
 
-  // Only a datafile with news changes the news file; counting its lines
-  // before and after is a read of the whole file each time.
-  const bool carriesNews = std::find(check.sections.begin(), check.sections.end(),
-                                     Section::kNews) != check.sections.end();
-  const auto newsBefore =
-      carriesNews ? CountNewsLines(session.files, session.HostFile(kNewsFile)) : std::nullopt;
+  if (bookkeeping) bookkeeping->BeforeApply(check);
   const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
   const HighWaterMarks marksBefore = session.marks;
   AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
@@ -171,10 +150,8 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (marks) journal.staged.push_back(*marks);
   const auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
   if (ledgerLine) journal.staged.push_back(*ledgerLine);
-  // A count that cannot be staged leaves the file as it was: a round then
-  // sends the news again, which is the safe side.
-  if (carriesNews) {
-    if (const auto news = StageImportedNews(session, newsBefore)) journal.staged.push_back(*news);
+  if (bookkeeping) {
+    if (auto kept = bookkeeping->Stage()) journal.staged.push_back(std::move(*kept));
   }
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
@@ -219,7 +196,8 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
 
 }  // namespace
 
-ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
+ImportResult RunImport(ExchangeSession& session, std::string_view typed,
+                       ImportBookkeeping* bookkeeping) {
   Console& console = session.console;
   const auto lock = EnterWorld(session, true);
   if (!lock) return Refused(ImportRefusal::kHalted);
@@ -245,10 +223,10 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed) {
     return Refused(ImportRefusal::kNotConverted);
   }
   playerFile.reset();
-  return ApplyRecordAndDelete(session, path, typed, check, ledger);
+  return ApplyRecordAndDelete(session, path, typed, check, ledger, bookkeeping);
 }
 
-void ImportCommand(ExchangeSession& session) {
+void ImportCommand(ExchangeSession& session, ImportBookkeeping* bookkeeping) {
   Console& console = session.console;
   console.LineEnd();
   console.LineEnd();
@@ -259,7 +237,7 @@ void ImportCommand(ExchangeSession& session) {
   WriteColour(console, "`!Enter filename`8: `7");
   const std::string typed = ReadLineFromConsole(console);
   if (typed.empty()) return;
-  ShowImportResult(console, typed, RunImport(session, typed));
+  ShowImportResult(console, typed, RunImport(session, typed, bookkeeping));
 }
 
 void ShowImportResult(Console& console, std::string_view typed, const ImportResult& result) {

@@ -3,6 +3,7 @@
 // record.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct ImportResult {
   std::vector<Status> survived;
 };
 
+// What a caller above the import keeps in step with it: a file staged into
+// the import's change, so that it goes in place with the import or not at
+// all (an exchange round's count of the news it has sent and received).
+class ImportBookkeeping {
+ public:
+  virtual ~ImportBookkeeping() = default;
+  // Before the checked datafile is applied.
+  virtual void BeforeApply(const DatafileCheck& check) = 0;
+  // Once it is applied, before the commit: the file's new content, staged;
+  // nullopt to leave it as it is.
+  virtual std::optional<JournalStaged> Stage() = 0;
+};
+
 // The import of the datafile named `typed`, once the name has been taken:
 // looks for the file, checks it, applies it, writes the sender's record and
 // the ledger line and deletes it, writing the progress lines as it goes; a
@@ -38,7 +52,8 @@ struct ImportResult {
 // line has been ended; otherwise it is left for the caller to end ("Done"
 // for a refused datafile, "Error" for the rest). A file missing leaves the
 // screen as it was.
-ImportResult RunImport(ExchangeSession& session, std::string_view typed);
+ImportResult RunImport(ExchangeSession& session, std::string_view typed,
+                       ImportBookkeeping* bookkeeping = nullptr);
 
 // The result of RunImport of `typed` on the screen: the end of the progress
 // line, the closing lines and a key wait.
@@ -46,6 +61,6 @@ void ShowImportResult(Console& console, std::string_view typed, const ImportResu
 
 // The menu's I: the listing and the question for a name, RunImport, then its
 // result.
-void ImportCommand(ExchangeSession& session);
+void ImportCommand(ExchangeSession& session, ImportBookkeeping* bookkeeping = nullptr);
 
 }  // namespace tavik

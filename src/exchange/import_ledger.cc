@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "exchange/datafile_format.h"
-#include "exchange/staging_writer.h"
+#include "datafile/datafile_format.h"
 #include "hostdata/host_files.h"
+#include "journal/staging_writer.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 

@@ -9,19 +9,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "exchange/exchange_folder.h"
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
 #include "hostdata/peer_slots.h"
+#include "journal/journal.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 
 // As many lines as a shared exchange folder can offer datafiles of the other
-// nine players at once (each has 1,296 names), so that none of them can drop
-// out of the ledger while it is still there to be imported again.
-inline constexpr std::size_t kLedgerKeptLines =
-    std::size_t{kPlayerCount - 1} * std::size_t{kPublishedNames};
+// nine players at once (each has 1,296 names, two base-36 characters), so
+// that none of them can drop out of the ledger while it is still there to be
+// imported again.
+inline constexpr std::size_t kLedgerKeptLines = std::size_t{kPlayerCount - 1} * 36 * 36;
 
 class ImportLedger {
  public:

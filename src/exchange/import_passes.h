@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "datafile/datafile_format.h"
 #include "exchange/battle_scan.h"
-#include "exchange/datafile_format.h"
 #include "exchange/exchange_session.h"
 #include "exchange/import_ledger.h"
-#include "exchange/journal.h"
 #include "exchange/section_sinks.h"
+#include "journal/journal.h"
 #include "platform/status.h"
 
 namespace tavik {

@@ -8,13 +8,11 @@
 #include "exchange/import_passes.h"
 #include "exchange/marks.h"
 #include "hostdata/player_file.h"
+#include "platform/temporary_name.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {
-
-// The atomic replace names its temporary files so and adds six characters.
-constexpr std::string_view kTempPrefix = ".tavik-";
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -336,11 +334,6 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
   return {};
 }
 
-bool IsTemporaryName(std::string_view name) {
-  constexpr std::size_t kTempNameLength = kTempPrefix.size() + 6;
-  return name.size() == kTempNameLength && name.starts_with(kTempPrefix);
-}
-
 void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
   FileSystem& files = session.files;
   std::vector<std::string> named;
@@ -349,7 +342,7 @@ void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
     for (const JournalStaged& entry : journal->staged) named.push_back(entry.tempPath);
   }
   std::vector<std::string> dirs{"."};
-  if (session.HostDirSet()) dirs.push_back(DirectoryOf(session.HostFile(kTempPrefix)));
+  if (session.HostDirSet()) dirs.push_back(DirectoryOf(session.HostFile(kTemporaryPrefix)));
   std::set<std::string> seen;
   for (const std::string& dir : dirs) {
     const auto names = files.ListDirectory(dir);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
+#include "journal/journal.h"
 #include "platform/status.h"
 
 namespace tavik {
@@ -73,10 +73,6 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
 // Removes every .tavik-XXXXXX file in the working and game directories that
 // the journal (when there is one) does not name.
 void SweepLeftovers(ExchangeSession& session, const Journal* journal);
-
-// A name the atomic replace gives its temporary files: ".tavik-" and six
-// characters.
-bool IsTemporaryName(std::string_view name);
 
 // The journal's path in the working directory.
 std::string JournalPath(ExchangeSession& session);

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "exchange/shared_files.h"
-#include "exchange/staging_writer.h"
+#include "journal/staging_writer.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
 #include "hostdata/host_files.h"
+#include "journal/journal.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
 

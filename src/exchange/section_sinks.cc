@@ -1,7 +1,7 @@
 #include "exchange/section_sinks.h"
 
+#include "datafile/datafile_format.h"
 #include "exchange/board.h"
-#include "exchange/datafile_format.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_writer.h"
 

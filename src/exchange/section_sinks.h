@@ -13,8 +13,8 @@
 
 #include "console/text.h"
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
-#include "exchange/staging_writer.h"
+#include "journal/journal.h"
+#include "journal/staging_writer.h"
 
 namespace tavik {
 

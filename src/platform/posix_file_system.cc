@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/background_flush.h"
+#include "platform/temporary_name.h"
 
 namespace tavik {
 namespace {
@@ -255,7 +256,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string
     if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) return nullptr;
     mode = st.st_mode & 07777;
   }
-  std::string temp = DirectoryOf(target) + "/.tavik-XXXXXX";
+  std::string temp = DirectoryOf(target) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target), mode);

@@ -1,11 +1,12 @@
 #include "shell/batch_commands.h"
 
 #include "console/colour_writer.h"
-#include "exchange/exchange_round.h"
 #include "exchange/export_command.h"
 #include "exchange/import_command.h"
 #include "hostdata/convert.h"
 #include "platform/working_directory.h"
+#include "round/exchange_round.h"
+#include "round/news_bookkeeping.h"
 #include "shell/batch_arguments.h"
 #include "shell/menu.h"
 #include "shell/settings_commands.h"
@@ -77,7 +78,8 @@ int Export(Session& session, bool overwrite) {
 int Import(Session& session, const std::vector<std::string>& files) {
   int status = kExitDone;
   for (const std::string& file : files) {
-    const ImportResult result = RunImport(session, file);
+    NewsBookkeeping news(session);
+    const ImportResult result = RunImport(session, file, &news);
     ShowImportResult(session.console, file, result);
     if (result.outcome == Outcome::kFailed) return kExitFailed;
     if (result.outcome == Outcome::kRefused && status == kExitDone) status = kExitRefused;

@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "exchange/journal.h"
 #include "hostdata/exchanged_fields.h"
+#include "journal/journal.h"
 #include "memory_file_system.h"
 #include "scripted_console.h"
 #include "shell/menu.h"

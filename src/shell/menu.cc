@@ -9,6 +9,7 @@
 #include "exchange/marks.h"
 #include "hostdata/convert.h"
 #include "hostdata/world_lock.h"
+#include "round/news_bookkeeping.h"
 #include "shell/settings_commands.h"
 #include "textfile/file_exists.h"
 #include "version.h"
@@ -41,7 +42,10 @@ KeyAction Dispatch(Session& session, unsigned char key) {
     case 'E':
       if (PassesGuards(session)) {
         if (key == 'C') ConvertPlayerFile(session);
-        if (key == 'I') ImportCommand(session);
+        if (key == 'I') {
+          NewsBookkeeping news(session);
+          ImportCommand(session, &news);
+        }
         if (key == 'E') ExportCommand(session);
       }
       return KeyAction::kRedraw;

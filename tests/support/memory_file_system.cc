@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
+
+#include "platform/temporary_name.h"
 
 namespace tavik::testing {
 
@@ -330,8 +333,9 @@ std::unique_ptr<ReplacementFile> MemoryFileSystem::BeginReplace(const std::strin
   const auto old = FindFile(path);
   if (old && old->readOnly) return nullptr;
   if (!Change(epoch_)) return nullptr;
-  char temp[16];
-  std::snprintf(temp, sizeof temp, ".tavik-%06llu", static_cast<unsigned long long>(++nextTemp_));
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06llu", static_cast<unsigned long long>(++nextTemp_));
+  const std::string temp = std::string(kTemporaryPrefix) + digits;
   auto node = std::make_shared<Node>();
   dir->names[temp] = node;
   return std::make_unique<MemoryReplacementFile>(*this, std::move(node), Join(split.dir, temp),

@@ -1,12 +1,16 @@
-#include "exchange/exchange_folder.h"
+#include "round/exchange_folder.h"
 
 #include <algorithm>
 #include <array>
 
+#include "exchange/import_ledger.h"
 #include "hostdata/host_files.h"
 #include "platform/name_lookup.h"
 
 namespace tavik {
+
+static_assert(kLedgerKeptLines >= std::size_t{kPlayerCount - 1} * kPublishedNames,
+              "the ledger keeps a line for every datafile a folder can offer");
 namespace {
 
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -33,12 +37,6 @@ std::optional<int> DigitValue(char c) {
 }
 
 }  // namespace
-
-bool IsDatafileName(std::string_view name) {
-  return SameNameIgnoringCase(name, kDatafileBaseName) ||
-         (name.size() > kDatafileBaseName.size() && name[kDatafileBaseName.size()] == '.' &&
-          SameNameIgnoringCase(name.substr(0, kDatafileBaseName.size()), kDatafileBaseName));
-}
 
 bool IsFolderDatafileName(std::string_view name) {
   if (name.starts_with('.') || !IsDatafileName(name)) return false;

@@ -1,21 +1,23 @@
-#include "exchange/exchange_round.h"
+#include "round/exchange_round.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "console/colour_writer.h"
 #include "console/screen_rhythm.h"
-#include "exchange/datafile_reader.h"
-#include "exchange/exchange_folder.h"
+#include "datafile/datafile_reader.h"
 #include "exchange/export_command.h"
 #include "exchange/import_command.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
 #include "exchange/journal_steps.h"
-#include "exchange/news_count.h"
-#include "exchange/staging_writer.h"
 #include "hostdata/host_files.h"
 #include "hostdata/world_lock.h"
+#include "journal/staging_writer.h"
+#include "platform/temporary_name.h"
+#include "round/exchange_folder.h"
+#include "round/news_bookkeeping.h"
+#include "round/news_count.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {
@@ -152,7 +154,7 @@ class Round {
     ExportOptions options;
     options.dir = folder_;
     options.name = *name;
-    options.news = NewsSelection::ForRound(count, session_.gameDay, newsLines.value_or(0));
+    options.news = RoundNewsSelection(count, session_.gameDay, newsLines.value_or(0));
     options.publish = [&lastStats](bool carriesBlocks, const StatsLines& stats) {
       return carriesBlocks || !lastStats || *lastStats != stats;
     };
@@ -231,7 +233,8 @@ class Round {
       Failed();
       return false;
     }
-    const ImportResult result = RunImport(session_, copy_);
+    NewsBookkeeping news(session_);
+    const ImportResult result = RunImport(session_, copy_, &news);
     ShowImportResult(console_, name, result);
     if (result.outcome == Outcome::kDone) {
       if (!result.survived.empty()) Survived();

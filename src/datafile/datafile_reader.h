@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exchange/datafile_format.h"
+#include "datafile/datafile_format.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {

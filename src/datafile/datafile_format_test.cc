@@ -1,4 +1,4 @@
-#include "exchange/datafile_format.h"
+#include "datafile/datafile_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exchange/datafile_writer.h"
+#include "exchange/export_blocks.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 
 namespace tavik {
 
-bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen,
-                              std::size_t* count) {
+bool ExportBlocks::CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen,
+                            std::size_t* count) {
   while (!reader.AtEnd()) {
     const std::string_view run = reader.ReadCleanLines(kTextLimit, false);
     if (run.empty()) {
@@ -28,7 +28,7 @@ bool DatafileWriter::CopyRest(TextReader& reader, std::string_view name, LastTwo
   return !reader.Failed() || Unread(name);
 }
 
-bool DatafileWriter::WriteMail() {
+bool ExportBlocks::WriteMail() {
   for (std::int32_t m = 0; m < kPlayerCount; ++m) {
     if (m == session_.ownNumber) continue;
     const std::string name = MailFileName(m);
@@ -47,8 +47,8 @@ bool DatafileWriter::WriteMail() {
   return true;
 }
 
-bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& mark1,
-                                     const std::string& mark2, Section section) {
+bool ExportBlocks::WriteBoardBlock(std::string_view board, const std::string& mark1,
+                                   const std::string& mark2, Section section) {
   auto reader = TextReader::Open(session_.files, session_.HostFile(board));
   if (!reader) return true;
   // The remembered entry's place: the lowest of the first eight two-line
@@ -72,7 +72,7 @@ bool DatafileWriter::WriteBoardBlock(std::string_view board, const std::string& 
   return !reader->Failed() || Unread(board);
 }
 
-bool DatafileWriter::WriteNewsBlock() {
+bool ExportBlocks::WriteNewsBlock() {
   auto reader = TextReader::Open(session_.files, session_.HostFile(kNewsFile));
   if (!reader) return true;
   for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
@@ -84,7 +84,7 @@ bool DatafileWriter::WriteNewsBlock() {
   return true;
 }
 
-bool DatafileWriter::CopySelectedNews(TextReader& reader) {
+bool ExportBlocks::CopySelectedNews(TextReader& reader) {
   bool open = false;
   for (; !reader.AtEnd(); ++newsLinesRead_) {
     const std::string_view line = reader.ReadLineView();
@@ -98,7 +98,7 @@ bool DatafileWriter::CopySelectedNews(TextReader& reader) {
   return true;
 }
 
-bool DatafileWriter::WriteGardenBlock() {
+bool ExportBlocks::WriteGardenBlock() {
   auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
   if (!reader) return true;
   const HighWaterMarks& marks = session_.marks;
@@ -125,7 +125,7 @@ bool DatafileWriter::WriteGardenBlock() {
   return true;
 }
 
-bool DatafileWriter::WriteDirtBlock() {
+bool ExportBlocks::WriteDirtBlock() {
   const std::string path = session_.HostFile(kDirtFile);
   std::string line1;
   std::string line3;
@@ -146,7 +146,7 @@ bool DatafileWriter::WriteDirtBlock() {
   return true;
 }
 
-bool DatafileWriter::WriteBlocks() {
+bool ExportBlocks::WriteBlocks() {
   const HighWaterMarks& marks = session_.marks;
   return WriteMail() && WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2, Section::kBar) &&
          WriteNewsBlock() &&

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/datafile_name.h"
+
 namespace tavik {
 
 // The names one participant can publish under: two base-36 characters.
 inline constexpr int kPublishedNames = 36 * 36;
-
-// TKDATA or TKDATA.* in any letter case, as the import's listing shows them.
-bool IsDatafileName(std::string_view name);
 
 // A datafile in the folder: a datafile name that is no dotfile and none of
 // the names under which sync tools keep a file they are still receiving.

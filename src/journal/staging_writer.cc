@@ -1,4 +1,4 @@
-#include "exchange/staging_writer.h"
+#include "journal/staging_writer.h"
 
 namespace tavik {
 

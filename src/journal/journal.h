@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/datafile_format.h"
+#include "datafile/datafile_format.h"
 #include "platform/file_system.h"
 
 namespace tavik {

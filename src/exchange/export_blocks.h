@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/datafile_format.h"
+#include "datafile/datafile_format.h"
 #include "exchange/exchange_session.h"
-#include "exchange/journal.h"
-#include "exchange/news_count.h"
+#include "exchange/news_selection.h"
+#include "journal/journal.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
 #include "textfile/text_reader.h"
@@ -20,9 +20,9 @@
 
 namespace tavik {
 
-class DatafileWriter {
+class ExportBlocks {
  public:
-  DatafileWriter(ExchangeSession& session, TextWriter& out, const NewsSelection& news)
+  ExportBlocks(ExchangeSession& session, TextWriter& out, const NewsSelection& news)
       : session_(session), out_(out), news_(news) {}
 
   // Each returns false when a host file could not be read to its end;

@@ -21,18 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/news_selection.h"
 #include "hostdata/host_files.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace tavik {
-
-// News lines [begin, end), counted from 0 after the news file's header.
-struct NewsRange {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool operator==(const NewsRange&) const = default;
-};
 
 struct NewsCount {
   std::int16_t gameDay = 0;
@@ -58,33 +52,17 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path);
 // Rewrites the file by the atomic replace.
 Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count);
 
-// The number of news lines in the news file (0 when it has no more than its
-// header); nullopt when it cannot be read. A missing file holds none.
-std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& path);
-
 // What an import that appended news lines [before, after) makes of the file:
 // its new content, or nullopt to leave it as it is (a damaged file, or no
 // news appended).
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,
                                           std::size_t before, std::size_t after);
 
-// Which news lines an export carries: every one (menu E, `tavik export`), or
-// for a round those past the published count that no import brought.
-class NewsSelection {
- public:
-  static NewsSelection Every() { return NewsSelection(); }
-  // `newsLines` is how many news lines the file holds as the round starts.
-  static NewsSelection ForRound(const LoadedNewsCount& loaded, std::int16_t today,
-                                std::size_t newsLines);
-
-  bool CarriesEvery() const { return every_; }
-  bool Carries(std::size_t line) const;
-
- private:
-  NewsSelection() = default;
-  bool every_ = true;
-  NewsCount count_;
-};
+// The news lines a round's export carries: those past the published count
+// that no import brought, or every one when the file cannot be trusted for
+// today's news. `newsLines` is how many the file holds as the round starts.
+NewsSelection RoundNewsSelection(const LoadedNewsCount& loaded, std::int16_t today,
+                                 std::size_t newsLines);
 
 // The file after a round whose export read `newsLinesRead` news lines.
 NewsCount CountAfterRound(std::int16_t today, std::size_t newsLinesRead);

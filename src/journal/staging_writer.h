@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "exchange/journal.h"
+#include "journal/journal.h"
 #include "platform/file_system.h"
 #include "platform/sha256.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/news_count.h"
+#include "round/news_count.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(NewsCount, AnImportAddsTheRangeItAppended) {
 
 TEST(NewsCount, ARoundCarriesTheLinesPastTheCountThatNoImportBrought) {
   const LoadedNewsCount today = Read({31, 4, {{5, 7}, {9, 10}}});
-  const NewsSelection selection = NewsSelection::ForRound(today, 31, 12);
+  const NewsSelection selection = RoundNewsSelection(today, 31, 12);
   EXPECT_FALSE(selection.CarriesEvery());
   std::vector<std::size_t> carried;
   for (std::size_t line = 0; line < 12; ++line) {
@@ -85,7 +85,7 @@ TEST(NewsCount, ARoundCarriesTheLinesPastTheCountThatNoImportBrought) {
       {"fewer lines than the count", Read({31, 13, {}}), 12},
   };
   for (const Case& c : every) {
-    const NewsSelection all = NewsSelection::ForRound(c.loaded, 31, c.newsLines);
+    const NewsSelection all = RoundNewsSelection(c.loaded, 31, c.newsLines);
     EXPECT_TRUE(all.CarriesEvery()) << c.what;
     EXPECT_TRUE(all.Carries(0) && all.Carries(6)) << c.what;
   }

@@ -1,10 +1,6 @@
-#include "exchange/news_count.h"
+#include "round/news_count.h"
 
-#include <algorithm>
 #include <charconv>
-
-#include "exchange/shared_files.h"
-#include "textfile/text_reader.h"
 
 namespace tavik {
 namespace {
@@ -28,10 +24,6 @@ bool ParseLine(std::string_view line, std::string_view word,
     line.remove_prefix(static_cast<std::size_t>(end - line.data()));
   }
   return line.empty();
-}
-
-bool InRange(const NewsRange& range, std::size_t line) {
-  return line >= range.begin && line < range.end;
 }
 
 }  // namespace
@@ -95,16 +87,6 @@ Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount
   return {};
 }
 
-std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& path) {
-  auto reader = TextReader::Open(files, path);
-  if (!reader) return 0;
-  std::size_t lines = 0;
-  for (int n = 0; n < kNewsHeaderLines && !reader->AtEnd(); ++n) reader->SkipLine();
-  for (; !reader->AtEnd(); ++lines) reader->SkipLine();
-  if (reader->Failed()) return std::nullopt;
-  return lines;
-}
-
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,
                                           std::size_t before, std::size_t after) {
   if (after <= before || loaded.state == LoadedNewsCount::State::kDamaged) return std::nullopt;
@@ -120,23 +102,13 @@ std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::in
   return count;
 }
 
-NewsSelection NewsSelection::ForRound(const LoadedNewsCount& loaded, std::int16_t today,
-                                      std::size_t newsLines) {
-  NewsSelection selection;
+NewsSelection RoundNewsSelection(const LoadedNewsCount& loaded, std::int16_t today,
+                                 std::size_t newsLines) {
   if (loaded.state != LoadedNewsCount::State::kRead || loaded.count.gameDay != today ||
       newsLines < loaded.count.published) {
-    return selection;
+    return NewsSelection::Every();
   }
-  selection.every_ = false;
-  selection.count_ = loaded.count;
-  return selection;
-}
-
-bool NewsSelection::Carries(std::size_t line) const {
-  if (every_) return true;
-  return line >= count_.published &&
-         std::none_of(count_.imported.begin(), count_.imported.end(),
-                      [line](const NewsRange& range) { return InRange(range, line); });
+  return NewsSelection::From(loaded.count.published, loaded.count.imported);
 }
 
 NewsCount CountAfterRound(std::int16_t today, std::size_t newsLinesRead) {

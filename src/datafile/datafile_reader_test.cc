@@ -1,4 +1,4 @@
-#include "exchange/datafile_reader.h"
+#include "datafile/datafile_reader.h"
 
 #include <gtest/gtest.h>
 

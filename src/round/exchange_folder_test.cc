@@ -1,4 +1,4 @@
-#include "exchange/exchange_folder.h"
+#include "round/exchange_folder.h"
 
 #include <gtest/gtest.h>
 
