@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/status.h"
@@ -14,6 +15,9 @@ namespace tavik {
 // Starts a progress line ("`0Reading datafile...") and puts it on the screen
 // at once, so that it shows while the step it announces runs.
 void ShowProgress(Console& console, std::string_view text);
+
+// Ends a progress line that went well: "Done" and the line end.
+void EndProgress(Console& console);
 
 // Two line ends, the colour-coded message on its line, then a key wait.
 void ShowMessage(Console& console, std::string_view message);
@@ -32,6 +36,9 @@ std::string FailureText(const Status& failure);
 // FailProgress with the failure's text: the one way a command that stops on
 // a failed file operation shows it.
 void ShowFailure(Console& console, const Status& failure);
+
+// FailProgress for several failures at once, each named on its own line.
+void ShowFailures(Console& console, const std::vector<Status>& failures);
 
 // ReportOnOwnLine with the failure's text, for a failure the command survives.
 void ReportFailureOnOwnLine(Console& console, const Status& failure);

@@ -37,6 +37,7 @@ bool ExportBlocks::WriteMail() {
     // The size before the copy: should the game add to the file meanwhile,
     // the sizes differ and the file is kept.
     const auto status = session_.files.Stat(path);
+    if (status && SentBefore(path, status->size)) continue;
     auto reader = TextReader::Open(session_.files, path);
     if (!reader || !status) continue;  // not carried, so not deleted either
     BeginBlock(std::string(kMailBegin) + " " + IntToText(m));
@@ -45,6 +46,12 @@ bool ExportBlocks::WriteMail() {
     carriedMail_.push_back({path, status->size});
   }
   return true;
+}
+
+bool ExportBlocks::SentBefore(const std::string& path, std::uint64_t size) const {
+  return std::any_of(sentBefore_.begin(), sentBefore_.end(), [&](const JournalMail& sent) {
+    return sent.path == path && sent.size == size;
+  });
 }
 
 bool ExportBlocks::WriteBoardBlock(std::string_view board, const std::string& mark1,
@@ -146,12 +153,14 @@ bool ExportBlocks::WriteDirtBlock() {
   return true;
 }
 
-bool ExportBlocks::WriteBlocks() {
+Status ExportBlocks::WriteBlocks() {
   const HighWaterMarks& marks = session_.marks;
-  return WriteMail() && WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2, Section::kBar) &&
-         WriteNewsBlock() &&
-         WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2, Section::kDarkBar) &&
-         WriteGardenBlock() && WriteDirtBlock();
+  const bool written =
+      WriteMail() && WriteBoardBlock(kBarFile, marks.barMark1, marks.barMark2, Section::kBar) &&
+      WriteNewsBlock() &&
+      WriteBoardBlock(kDarkBarFile, marks.darkMark1, marks.darkMark2, Section::kDarkBar) &&
+      WriteGardenBlock() && WriteDirtBlock();
+  return written ? Status() : failure_;
 }
 
 }  // namespace tavik

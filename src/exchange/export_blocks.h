@@ -22,23 +22,18 @@ namespace tavik {
 
 class ExportBlocks {
  public:
-  ExportBlocks(ExchangeSession& session, TextWriter& out, const NewsSelection& news)
-      : session_(session), out_(out), news_(news) {}
+  // `sentBefore`: mail files an earlier export carried but could not
+  // delete, left out while they have the size they were sent at.
+  ExportBlocks(ExchangeSession& session, TextWriter& out, const NewsSelection& news,
+               const std::vector<JournalMail>& sentBefore = {})
+      : session_(session), out_(out), news_(news), sentBefore_(sentBefore) {}
 
-  // Each returns false when a host file could not be read to its end;
-  // Failure() then names it.
-  bool WriteMail();
-  bool WriteBoardBlock(std::string_view board, const std::string& mark1, const std::string& mark2,
-                       Section section);
-  bool WriteNewsBlock();
-  bool WriteGardenBlock();
-  bool WriteDirtBlock();
-  // Every block after the statistics, in the datafile's order.
-  bool WriteBlocks();
+  // Every block after the statistics, in the datafile's order; the failure
+  // names a host file that could not be read to its end.
+  Status WriteBlocks();
 
   // The mail files carried, each with its size when it was copied.
   const std::vector<JournalMail>& CarriedMail() const { return carriedMail_; }
-  const Status& Failure() const { return failure_; }
   bool CarriesBlocks() const { return blocks_ > 0; }
   // The news lines read, carried or not.
   std::size_t NewsLinesRead() const { return newsLinesRead_; }
@@ -47,6 +42,15 @@ class ExportBlocks {
   const LastTwoLines* GardenEnd() const { return gardenEnd_ ? &*gardenEnd_ : nullptr; }
 
  private:
+  // Each returns false when a host file could not be read to its end, and
+  // then notes it as the failure.
+  bool WriteMail();
+  bool WriteBoardBlock(std::string_view board, const std::string& mark1, const std::string& mark2,
+                       Section section);
+  bool WriteNewsBlock();
+  bool WriteGardenBlock();
+  bool WriteDirtBlock();
+  bool SentBefore(const std::string& path, std::uint64_t size) const;
   // Copies the reader's remaining lines, showing them to `seen` and counting
   // them in `count` when given; false on a failed read.
   bool CopyRest(TextReader& reader, std::string_view name, LastTwoLinesSeen* seen = nullptr,
@@ -65,6 +69,7 @@ class ExportBlocks {
   ExchangeSession& session_;
   TextWriter& out_;
   const NewsSelection& news_;
+  const std::vector<JournalMail>& sentBefore_;
   int blocks_ = 0;
   std::size_t newsLinesRead_ = 0;
   std::string line_;

@@ -10,12 +10,12 @@
 #include "console/text.h"
 #include "datafile/datafile_format.h"
 #include "exchange/export_blocks.h"
-#include "exchange/journal_steps.h"
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
 #include "journal/staging_writer.h"
+#include "journal/transaction.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_writer.h"
@@ -57,24 +57,28 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   journal.kind = JournalKind::kExport;
   journal.name = options.name;
   journal.datafile = outPath;
-  // Before the journal is written nothing has changed: the staged files
-  // only go again, and the marks are the ones the export found, so that the
-  // next export carries what this one did not publish.
+  // The transaction carries the mail an earlier export sent but could not
+  // delete: left out of this datafile while it is as it was sent, and
+  // deleted with this export's own.
+  Transaction transaction(session, journal);
+  const std::vector<JournalMail> sentBefore = journal.mail;
+  // Before the commit nothing has changed: the staged files only go again,
+  // and the marks are the ones the export found, so that the next export
+  // carries what this one did not publish.
   const HighWaterMarks marksFound = session.marks;
   const auto abandon = [&](Status failure) {
-    if (!journal.datafileTemp.empty()) files.Remove(journal.datafileTemp);
-    for (const JournalStaged& entry : journal.staged) files.Remove(entry.tempPath);
+    (void)transaction.Undo();
     session.marks = marksFound;
     exported.failure = std::move(failure);
     return exported;
   };
 
-  auto file = StagingWriter::Begin(files, outPath, false);
+  auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip);
   if (!file) return abandon(notWritten);
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
-  ExportBlocks writer(session, out, options.news);
-  if (!writer.WriteBlocks()) return abandon(writer.Failure());
+  ExportBlocks writer(session, out, options.news, sentBefore);
+  if (Status written = writer.WriteBlocks(); !written.Ok()) return abandon(written);
   out.WriteLine(kDataEnd);
   exported.newsLinesRead = writer.NewsLinesRead();
   if (options.publish &&
@@ -90,14 +94,18 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     }
     return exported;
   }
-  const auto datafile =
-      out.Flush() ? file->Stage(StagedRole::kKeepIfChanged, std::nullopt) : std::nullopt;
+  const auto datafile = out.Flush() ? file->Stage(StagedRole::kReplace) : std::nullopt;
   if (!datafile) return abandon(notWritten);
   // A link is replaced where it leads.
   journal.datafile = datafile->target;
-  journal.datafileTemp = datafile->tempPath;
-  journal.datafileDigest = datafile->stagedDigest;
+  journal.staged.push_back(*datafile);
   journal.mail = writer.CarriedMail();
+  for (const JournalMail& sent : sentBefore) {
+    const bool carriedAgain =
+        std::any_of(journal.mail.begin(), journal.mail.end(),
+                    [&sent](const JournalMail& mail) { return mail.path == sent.path; });
+    if (!carriedAgain) journal.mail.push_back(sent);
+  }
 
   // The marks of the shared files as they will stand after the export: the
   // datafile's rename and the mail deletes change them only where a link
@@ -120,46 +128,34 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
       return abandon(extra);
     }
   }
-  // Writing the journal flushes its own directory; a file staged in another
-  // must have its name on disk before the journal names it.
-  const std::string journalPath = JournalPath(session);
-  std::vector<std::string> elsewhere;
-  for (const JournalStaged& entry : journal.staged) {
-    if (WithoutDotSteps(DirectoryOf(entry.tempPath)) != WithoutDotSteps(DirectoryOf(journalPath))) {
-      elsewhere.push_back(entry.tempPath);
+  // The commit: once the journal says so on disk, every carried mail line
+  // is safe in the datafile, whatever stops the steps after it.
+  if (Status committed = transaction.Commit(); !committed.Ok()) return abandon(committed);
+  if (Status placed = transaction.PutStagedInPlace(); !placed.Ok()) {
+    // Committed, so the next start finishes it; but the datafile is not
+    // in place until then.
+    if (files.Stat(datafile->tempPath)) {
+      exported.failure = notWritten;
+    } else {
+      exported.survived.push_back(placed);
     }
-  }
-  if (Status flushed = FlushDirectoriesOf(files, elsewhere); !flushed.Ok()) return abandon(flushed);
-  if (!WriteJournalStart(files, journalPath, journal)) {
-    return abandon(Status::Failed(FileOperation::kWriting, kJournalFileName));
-  }
-
-  // The commit: once the datafile has its name on disk, every carried mail
-  // line is safe in it.
-  if (!files.Rename(journal.datafileTemp, journal.datafile)) {
-    JournalSteps(session, journal).Undo({});
-    session.marks = marksFound;
-    exported.failure = notWritten;
     return exported;
   }
-  if (!files.SyncDirectory(DirectoryOf(journal.datafile))) {
-    // In place but perhaps not on disk: the journal stays, and the next
-    // recovery finishes the export once it finds the datafile.
-    exported.failure = notWritten;
-    return exported;
+  const std::size_t changedStaged = transaction.Changed().size();
+  if (changedStaged > 0) {
+    exported.survived.push_back(
+        Status::Failed(FileOperation::kWriting, transaction.Changed().front()));
   }
-  JournalSteps steps(session, journal);
-  steps.PutStagedInPlace();
-  const std::string stagedChanged = steps.Changed();
-  steps.DeleteCopiedMail();
-  steps.Conclude(false);
-  if (!stagedChanged.empty()) {
-    exported.survived.push_back(Status::Failed(FileOperation::kWriting, stagedChanged));
-  } else if (!steps.Changed().empty()) {
-    // The game added mail since it was copied: that file stays whole.
-    exported.survived.push_back(Status::Failed(FileOperation::kDeleting, steps.Changed()));
+  transaction.DeleteCopies();
+  // A mail file the game added to since it was copied stays whole.
+  if (changedStaged == 0 && transaction.Changed().size() > changedStaged) {
+    exported.survived.push_back(
+        Status::Failed(FileOperation::kDeleting, transaction.Changed()[changedStaged]));
   }
-  if (!steps.Failure().Ok()) exported.survived.push_back(steps.Failure());
+  for (const Status& undeleted : transaction.Undeleted()) exported.survived.push_back(undeleted);
+  if (Status concluded = transaction.Conclude(); !concluded.Ok()) {
+    exported.survived.push_back(concluded);
+  }
   return exported;
 }
 
@@ -216,7 +212,7 @@ void ExportCommand(ExchangeSession& session) {
 void ShowExportResult(Console& console, const ExportResult& result) {
   switch (result.outcome) {
     case Outcome::kDone:
-      WriteColourLine(console, "Done");
+      EndProgress(console);
       console.LineEnd();
       WriteColourLine(console, "`!Export complete`8: `7TKDATA.OUT");
       WaitForKey(console);

@@ -294,6 +294,15 @@ TEST_F(ExportTest, UnwritableDatafileKeepsEveryMailFileAndTakesNoMark) {
 TEST_F(ExportTest, NoFailureAnywhereLosesAMailLine) {
   world.WriteHost("bar.txt", CrLf(BoardOf("b")));
   const auto run = [&](std::uint64_t n) {
+    // A failure after the commit leaves the export for the next start to
+    // finish, with a key wait of its own. Each run stands for a new day's
+    // mail: what the last one sent but could not delete went out with it.
+    if (testing::PathExists(world.Work("tavikj.dat"))) {
+      console = testing::ScriptedConsole(" ");
+      files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+      ASSERT_TRUE(session.RecoverInterrupted());
+      std::remove(world.Work("tavikj.dat").c_str());
+    }
     world.WriteHost("mail1.dat", "one\r\n");
     world.WriteHost("mail7.dat", "seven\r\n");
     std::remove("tkdata.out");

@@ -7,9 +7,9 @@
 #include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "datafile/datafile_name.h"
+#include "exchange/datafile_replay.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
-#include "exchange/journal_steps.h"
 #include "exchange/marks.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
@@ -17,6 +17,7 @@
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
 #include "journal/staging_writer.h"
+#include "journal/transaction.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_appender.h"
@@ -39,11 +40,6 @@ void ListDatafiles(ExchangeSession& session) {
     console.Write("None found");
     console.LineEnd();
   }
-  console.LineEnd();
-}
-
-void ShowProgressDone(Console& console) {
-  console.Write("Done");
   console.LineEnd();
 }
 
@@ -113,7 +109,7 @@ Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTa
 }
 
 // Applies a checked datafile, writes the records and the ledger line and
-// deletes the datafile, with the progress lines, all under the journal: a
+// deletes the datafile, with the progress lines, all in one transaction: a
 // run cut short anywhere is finished or undone by the next start. A signal
 // that arrives meanwhile waits for the last step.
 ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
@@ -128,16 +124,16 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   journal.datafileDigest = check.digest;
   journal.sender = check.sender;
   if (Status noted = NoteAppendedFiles(session, check, journal); !noted.Ok()) return Failed(noted);
-  const std::string journalPath = JournalPath(session);
-  const Status journalUnwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
-  if (!WriteJournalStart(session.files, journalPath, journal)) return Failed(journalUnwritten);
+  DatafileReplay replay(session, journal);
+  Transaction transaction(session, journal, &replay);
+  if (Status begun = transaction.Begin(); !begun.Ok()) return Failed(begun);
 
   if (bookkeeping) bookkeeping->BeforeApply(check);
   const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
   const HighWaterMarks marksBefore = session.marks;
   AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
   const auto undo = [&](Status failure) {
-    JournalSteps(session, journal).Undo(applied.staged);
+    (void)transaction.Undo(applied.staged);
     session.peerSlots[static_cast<std::size_t>(check.sender)] = slotBefore;
     session.marks = marksBefore;
     return Failed(std::move(failure));
@@ -156,41 +152,34 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
   }
-  // A file the import created and every staged file must keep its name
-  // before the commit, or the steps after it would find them gone.
-  std::vector<std::string> named;
-  for (const JournalAppend& append : journal.appends) {
-    if (append.created) named.push_back(append.path);
-  }
-  for (const JournalStaged& entry : journal.staged) named.push_back(entry.tempPath);
-  if (Status flushed = FlushDirectoriesOf(session.files, named); !flushed.Ok()) {
-    return undo(flushed);
-  }
-  if (!WriteJournalCommit(session.files, journalPath, journal)) return undo(journalUnwritten);
+  if (Status committed = transaction.Commit(); !committed.Ok()) return undo(committed);
 
-  JournalSteps steps(session, journal);
-  steps.PutStagedInPlace();
-  if (!steps.Failure().Ok()) return Failed(steps.Failure());
+  if (Status placed = transaction.PutStagedInPlace(); !placed.Ok()) return Failed(placed);
   ImportResult done;
   if (!marks) {
     done.survived.push_back(Status::Failed(FileOperation::kWriting, kMarksFileName));
     ReportFailureOnOwnLine(console, done.survived.back());
   }
-  ShowProgressDone(console);
+  EndProgress(console);
 
   ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
-  steps.WriteRecords();
-  if (steps.Stopped()) return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
-  ShowProgressDone(console);
+  if (Status records = transaction.WriteRecords();
+      !records.Ok() || !transaction.Changed().empty()) {
+    return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
+  }
+  EndProgress(console);
   if (!ledgerLine) {
     done.survived.push_back(Status::Failed(FileOperation::kWriting, kLedgerFileName));
     ReportFailureOnOwnLine(console, done.survived.back());
   }
 
   ShowProgress(console, "`0Deleting datafile...");
-  steps.Conclude(false);
-  if (!steps.Failure().Ok()) return Failed(steps.Failure());
-  ShowProgressDone(console);
+  transaction.DeleteCopies();
+  if (Status concluded = transaction.Conclude(); !concluded.Ok()) return Failed(concluded);
+  // Imported whole: a datafile that could not be deleted stays where it is,
+  // and the ledger refuses it from now on.
+  if (!transaction.Undeleted().empty()) return Failed(transaction.Undeleted().front());
+  EndProgress(console);
   return done;
 }
 
@@ -217,7 +206,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
   // the screen shows it at the sender's record step.
   auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
   if (!playerFile || !playerFile->IsConverted()) {
-    ShowProgressDone(console);
+    EndProgress(console);
     ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
     if (!playerFile) return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
     return Refused(ImportRefusal::kNotConverted);
@@ -253,7 +242,7 @@ void ShowImportResult(Console& console, std::string_view typed, const ImportResu
         FailProgress(console, kNotConvertedText);
         return;
       }
-      if (result.refusal != ImportRefusal::kFileMissing) ShowProgressDone(console);
+      if (result.refusal != ImportRefusal::kFileMissing) EndProgress(console);
       const ErrorLines refusal(console);
       console.LineEnd();
       if (result.refusal == ImportRefusal::kFileMissing) {

@@ -57,7 +57,7 @@ std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::
   TextWriter writer(*file);
   WriteNewest(writer);
   if (!writer.Flush()) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
+  return file->Stage(StagedRole::kKeepIfChanged);
 }
 
 }  // namespace tavik

@@ -4,27 +4,77 @@
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
 #include "console/text.h"
-#include "exchange/journal_steps.h"
+#include "exchange/datafile_replay.h"
 #include "exchange/marks.h"
+#include "journal/transaction.h"
+#include "platform/temporary_name.h"
 
 namespace tavik {
 namespace {
 
 // Ends the progress line and waits for a key: "Done", or "Error" and what
-// stopped the step. True when it was done.
-bool ShowEnd(Console& console, const JournalSteps& steps, std::string_view what) {
-  if (!steps.Stopped()) {
-    WriteColourLine(console, "Done");
-    WaitForKey(console);
+// stopped the transaction. True when nothing is left that holds the world:
+// a file that could not be deleted is named, and holds nothing.
+bool ShowEnd(Console& console, const Transaction& transaction, const Status& result,
+             std::string_view what) {
+  if (!result.Ok()) {
+    ShowFailure(console, result);
+    return false;
+  }
+  if (!transaction.Changed().empty()) {
+    FailProgress(console, "`@Could not " + std::string(what) + ": " +
+                              transaction.Changed().front() + " changed!");
+    return false;
+  }
+  if (!transaction.Undeleted().empty()) {
+    ShowFailures(console, transaction.Undeleted());
     return true;
   }
-  if (!steps.Changed().empty()) {
-    FailProgress(console,
-                 "`@Could not " + std::string(what) + ": " + steps.Changed() + " changed!");
-  } else {
-    ShowFailure(console, steps.Failure());
+  EndProgress(console);
+  WaitForKey(console);
+  return true;
+}
+
+// The directories where the atomic replace may have left temporary files.
+std::vector<std::string> LeftoverDirectories(ExchangeSession& session) {
+  std::vector<std::string> dirs{"."};
+  if (session.HostDirSet()) dirs.push_back(DirectoryOf(session.HostFile(kTemporaryPrefix)));
+  return dirs;
+}
+
+// Finishes or undoes the change the journal describes, with its screen line.
+bool Recover(ExchangeSession& session, Journal& journal) {
+  Console& console = session.console;
+  DatafileReplay replay(session, journal);
+  Transaction transaction(session, journal, &replay, JournalOnDisk::kThisOne);
+  const std::string name = UpperText(journal.name);
+  switch (journal.kind) {
+    case JournalKind::kSent:
+      // Only the next export tries those deletes again; nothing waits.
+      return true;
+    case JournalKind::kImport:
+      if (journal.committed) {
+        ShowProgress(console, "`0Finishing an interrupted import of " + name + "...");
+        const Status finished = transaction.Finish(DatafileCheckOnDelete::kDigest);
+        return ShowEnd(console, transaction, finished, "finish the interrupted import");
+      } else {
+        ShowProgress(console, "`0Undoing an interrupted import of " + name + "...");
+        const Status undone = transaction.Undo();
+        return ShowEnd(console, transaction, undone, "undo the interrupted import");
+      }
+    case JournalKind::kExport:
+      break;
   }
-  return false;
+  // An export of an earlier version committed by its datafile's rename:
+  // the datafile with its digest under its name says it got that far.
+  if (!journal.committed && DigestOfFile(session.files, journal.datafile) !=
+                                std::optional<std::string>(journal.datafileDigest)) {
+    const Status undone = transaction.Undo();
+    return undone.Ok() && transaction.Changed().empty();
+  }
+  ShowProgress(console, "`0Finishing an interrupted export...");
+  const Status finished = transaction.Finish();
+  return ShowEnd(console, transaction, finished, "finish the interrupted export");
 }
 
 }  // namespace
@@ -39,7 +89,7 @@ bool ExchangeSession::RecoverInterrupted() {
 
 bool RecoverInterrupted(ExchangeSession& session) {
   Console& console = session.console;
-  const JournalRead read = ReadJournal(session.files, JournalPath(session));
+  JournalRead read = ReadJournal(session.files, JournalPath(session));
   if (read.state == JournalState::kDamaged) {
     WriteColourLine(console, "`@The journal TAVIKJ.DAT is damaged!");
     WaitForKey(console);
@@ -47,36 +97,13 @@ bool RecoverInterrupted(ExchangeSession& session) {
   }
   bool done = true;
   if (read.state == JournalState::kFound) {
-    const Journal& journal = read.journal;
     const SignalHold hold(console);
-    JournalSteps steps(session, journal);
-    const std::string name = UpperText(journal.name);
-    if (journal.kind == JournalKind::kImport && journal.committed) {
-      ShowProgress(console, "`0Finishing an interrupted import of " + name + "...");
-      steps.PutStagedInPlace();
-      if (steps.Failure().Ok()) steps.WriteRecords();
-      steps.Conclude(true);
-      done = ShowEnd(console, steps, "finish the interrupted import");
-    } else if (journal.kind == JournalKind::kImport) {
-      ShowProgress(console, "`0Undoing an interrupted import of " + name + "...");
-      steps.Undo({});
-      done = ShowEnd(console, steps, "undo the interrupted import");
-    } else if (DigestOfFile(session.files, journal.datafile) != journal.datafileDigest) {
-      // The new datafile never took its name (on disk): nothing has changed.
-      steps.Undo({});
-      done = !steps.Stopped();
-    } else {
-      ShowProgress(console, "`0Finishing an interrupted export...");
-      steps.PutStagedInPlace();
-      if (steps.Failure().Ok()) steps.DeleteCopiedMail();
-      steps.Conclude(false);
-      done = ShowEnd(console, steps, "finish the interrupted export");
-    }
+    done = Recover(session, read.journal);
   }
-  // What a journal the steps could not remove still names is kept for the
-  // next recovery; nothing rewrites it, so it is the one read above.
+  // What a journal that is still there names is kept for the next
+  // recovery; nothing rewrites it but a finish, which names no temporary.
   const bool kept = read.state == JournalState::kFound && session.files.Stat(JournalPath(session));
-  SweepLeftovers(session, kept ? &read.journal : nullptr);
+  SweepLeftovers(session.files, LeftoverDirectories(session), kept ? &read.journal : nullptr);
   return done;
 }
 

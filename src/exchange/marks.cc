@@ -63,8 +63,8 @@ void TakeDirtMarks(ExchangeSession& session, const std::string& path, std::strin
 }
 
 // TAVIKL.DAT's new content, written beside it; nullptr when it cannot be.
-std::unique_ptr<StagingWriter> WriteMarksBeside(ExchangeSession& session, bool noteBefore) {
-  auto file = StagingWriter::Begin(session.files, session.WorkFile(kMarksFileName), noteBefore);
+std::unique_ptr<StagingWriter> WriteMarksBeside(ExchangeSession& session, BeforeDigest before) {
+  auto file = StagingWriter::Begin(session.files, session.WorkFile(kMarksFileName), before);
   if (!file) return nullptr;
   TextWriter writer(*file);
   for (const std::string* mark : MarksInFileOrder(session.marks)) writer.WriteLine(*mark);
@@ -92,16 +92,16 @@ void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
 
 Status SaveMarks(ExchangeSession& session) {
   // Put in place at once, so no digest of the old file is wanted.
-  auto file = WriteMarksBeside(session, false);
+  auto file = WriteMarksBeside(session, BeforeDigest::kSkip);
   if (!file || !file->Commit()) return Status::Failed(FileOperation::kWriting, kMarksFileName);
   session.marksInFile = session.marks;
   return {};
 }
 
 std::optional<JournalStaged> StageMarks(ExchangeSession& session) {
-  auto file = WriteMarksBeside(session, true);
+  auto file = WriteMarksBeside(session, BeforeDigest::kTake);
   if (!file) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
+  return file->Stage(StagedRole::kKeepIfChanged);
 }
 
 Status LoadMarks(ExchangeSession& session) {

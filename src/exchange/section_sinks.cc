@@ -23,7 +23,7 @@ class AppendSink final : public SectionSink {
 // Puts a finished replacement in place, or stages it.
 bool PlaceOrStage(StagingWriter& writer, Section section, std::vector<JournalStaged>* staged) {
   if (!staged) return writer.Commit();
-  auto entry = writer.Stage(StagedRole::kRemerge, section);
+  auto entry = writer.Stage(StagedRole::kRemerge, RowOf(section).start);
   if (!entry) return false;
   staged->push_back(std::move(*entry));
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/text.h"
+#include "datafile/datafile_format.h"
 #include "exchange/exchange_session.h"
 #include "journal/journal.h"
 #include "journal/staging_writer.h"

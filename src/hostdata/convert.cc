@@ -64,11 +64,11 @@ ConvertResult RunConvert(HostSession& session) {
     if (file->RecordCount() > 1) return Refused(ConvertRefusal::kTooManyRecords);
     ShowProgress(console, "`0Reading your character...");
     if (!file->Read(0, own)) return Failed(FileOperation::kReading);
-    WriteColourLine(console, "Done");
+    EndProgress(console);
   }
   ShowProgress(console, "`0Creating new PLAYER.DAT...");
   if (!WriteTenRecords(session, path, own)) return Failed(FileOperation::kWriting);
-  WriteColourLine(console, "Done");
+  EndProgress(console);
   return {};
 }
 

@@ -60,7 +60,7 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
       session.clock.Sleep(kLockRetryInterval);
     }
   }
-  if (waited) WriteColourLine(session.console, "Done");
+  if (waited) EndProgress(session.console);
   world.owner_ = &session;
   session.worldLocked = true;
   return world;

@@ -14,6 +14,8 @@ constexpr std::string_view kMagic = "TAVIKJ 1";
 constexpr std::string_view kCheckWord = "check";
 constexpr std::string_view kCommitWord = "commit";
 constexpr std::string_view kNoText = "-";
+// The sender's number that stands for "-" while a line is read.
+constexpr std::uint64_t kNoSender = ~std::uint64_t{0};
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -58,21 +60,58 @@ std::string Line(std::initializer_list<std::string> words) {
   return line + '\n';
 }
 
-std::optional<Section> SectionOfStart(std::string_view word) {
-  for (const SectionRow& row : kSectionTable) {
-    if (row.start == word) return row.section;
+struct KindWord {
+  JournalKind kind;
+  std::string_view word;
+};
+constexpr KindWord kKindWords[] = {{JournalKind::kImport, "import"},
+                                   {JournalKind::kExport, "export"},
+                                   {JournalKind::kSent, "sent"}};
+
+struct RoleWord {
+  StagedRole role;
+  std::string_view word;
+};
+constexpr RoleWord kRoleWords[] = {{StagedRole::kKeepIfChanged, "keep"},
+                                   {StagedRole::kRemerge, "remerge"},
+                                   {StagedRole::kReplace, "replace"}};
+
+std::string KindText(JournalKind kind) {
+  for (const KindWord& row : kKindWords) {
+    if (row.kind == kind) return std::string(row.word);
+  }
+  return std::string(kNoText);
+}
+
+std::optional<JournalKind> KindOf(std::string_view word) {
+  for (const KindWord& row : kKindWords) {
+    if (row.word == word) return row.kind;
   }
   return std::nullopt;
 }
 
-std::string SectionWord(const std::optional<Section>& section) {
-  return section ? std::string(RowOf(*section).start) : std::string(kNoText);
+std::string RoleText(StagedRole role) {
+  for (const RoleWord& row : kRoleWords) {
+    if (row.role == role) return std::string(row.word);
+  }
+  return std::string(kNoText);
+}
+
+std::optional<StagedRole> RoleOf(std::string_view word) {
+  for (const RoleWord& row : kRoleWords) {
+    if (row.word == word) return row.role;
+  }
+  return std::nullopt;
+}
+
+// A section's keyword is a word of its own, never empty.
+std::string SectionText(const std::string& section) {
+  return section.empty() ? std::string(kNoText) : section;
 }
 
 std::string StagedLine(const JournalStaged& staged) {
-  return Line({"stage", Hex(staged.tempPath), Hex(staged.target),
-               staged.role == StagedRole::kRemerge ? "remerge" : "keep",
-               SectionWord(staged.section), Hex(staged.beforeDigest), Hex(staged.stagedDigest)});
+  return Line({"stage", Hex(staged.tempPath), Hex(staged.target), RoleText(staged.role),
+               SectionText(staged.section), Hex(staged.beforeDigest), Hex(staged.stagedDigest)});
 }
 
 std::string CheckLine(std::string_view word, std::string_view before) {
@@ -107,9 +146,11 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     auto path = Unhex(w[1]);
     auto digest = Unhex(w[2]);
     auto temp = Unhex(w[3]);
-    auto sender = Number(w[4]);
-    if (!path || !digest || !temp || !sender || *sender > 9) return false;
-    journal.sender = static_cast<std::int32_t>(*sender);
+    auto sender = w[4] == kNoText ? std::optional<std::uint64_t>(kNoSender) : Number(w[4]);
+    if (!path || !digest || !temp || !sender || (*sender > 9 && *sender != kNoSender)) {
+      return false;
+    }
+    journal.sender = *sender == kNoSender ? -1 : static_cast<std::int32_t>(*sender);
     journal.datafile = *path;
     journal.datafileDigest = *digest;
     journal.datafileTemp = *temp;
@@ -135,17 +176,10 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     auto target = Unhex(w[2]);
     auto before = Unhex(w[5]);
     auto staged = Unhex(w[6]);
-    if (!temp || !target || !before || !staged || (w[3] != "keep" && w[3] != "remerge")) {
-      return false;
-    }
-    std::optional<Section> section;
-    if (w[4] != kNoText) {
-      section = SectionOfStart(w[4]);
-      if (!section) return false;
-    }
-    journal.staged.push_back({*temp, *target,
-                              w[3] == "remerge" ? StagedRole::kRemerge : StagedRole::kKeepIfChanged,
-                              section, *before, *staged});
+    const auto role = RoleOf(w[3]);
+    if (!temp || !target || !before || !staged || !role) return false;
+    const std::string section = w[4] == kNoText ? std::string() : std::string(w[4]);
+    journal.staged.push_back({*temp, *target, *role, section, *before, *staged});
     return true;
   }
   if (key == "record" && w.size() == 5) {
@@ -163,33 +197,27 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
 }  // namespace
 
 std::string EncodeJournalStart(const Journal& journal) {
-  std::string out =
-      Line({std::string(kMagic), journal.kind == JournalKind::kImport ? "import" : "export"});
+  std::string out = Line({std::string(kMagic), KindText(journal.kind)});
   out += Line({"name", Hex(journal.name)});
   out += Line({"datafile", Hex(journal.datafile), Hex(journal.datafileDigest),
-               Hex(journal.datafileTemp), std::to_string(journal.sender < 0 ? 0 : journal.sender)});
+               Hex(journal.datafileTemp),
+               journal.sender < 0 ? std::string(kNoText) : std::to_string(journal.sender)});
   for (const JournalAppend& append : journal.appends) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",
                  std::to_string(append.start), Hex(append.tail)});
-  }
-  for (const JournalMail& mail : journal.mail) {
-    out += Line({"mail", Hex(mail.path), std::to_string(mail.size)});
-  }
-  // An export stages everything before it starts; an import with its commit.
-  if (journal.kind == JournalKind::kExport) {
-    for (const JournalStaged& staged : journal.staged) out += StagedLine(staged);
   }
   return out + CheckLine(kCheckWord, out);
 }
 
 std::string EncodeJournalCommit(const Journal& journal) {
   std::string out = EncodeJournalStart(journal);
-  if (journal.kind == JournalKind::kImport) {
-    for (const JournalStaged& staged : journal.staged) out += StagedLine(staged);
-  }
+  for (const JournalStaged& staged : journal.staged) out += StagedLine(staged);
   for (const JournalRecord& record : journal.records) {
     out += Line({"record", Hex(record.path), std::to_string(record.index), Hex(record.before),
                  Hex(record.after)});
+  }
+  for (const JournalMail& mail : journal.mail) {
+    out += Line({"mail", Hex(mail.path), std::to_string(mail.size)});
   }
   return out + CheckLine(kCommitWord, out);
 }
@@ -210,11 +238,9 @@ JournalRead DecodeJournal(std::string_view bytes) {
     const std::string_view line = bytes.substr(position, end - position);
     const std::vector<std::string_view> words = Words(line);
     if (first) {
-      if (line.substr(0, kMagic.size()) != kMagic || words.size() != 3 ||
-          (words[2] != "import" && words[2] != "export")) {
-        return read;
-      }
-      journal.kind = words[2] == "import" ? JournalKind::kImport : JournalKind::kExport;
+      const auto kind = words.size() == 3 ? KindOf(words[2]) : std::nullopt;
+      if (line.substr(0, kMagic.size()) != kMagic || !kind) return read;
+      journal.kind = *kind;
       first = false;
     } else if (!words.empty() && (words[0] == kCheckWord || words[0] == kCommitWord)) {
       const bool commit = words[0] == kCommitWord;
@@ -233,28 +259,48 @@ JournalRead DecodeJournal(std::string_view bytes) {
     position = end + 1;
   }
   if (!checked) return read;
-  if (!journal.committed && journal.kind == JournalKind::kImport) {
-    // What an unfinished commit named is not to be trusted.
+  // What an unfinished commit named is not to be trusted. (An export journal
+  // of an earlier version named everything in its first part, and its
+  // datafile's rename was its commit.)
+  if (!journal.committed && journal.datafileTemp.empty()) {
     journal.records.clear();
     journal.staged.clear();
+    journal.mail.clear();
   }
   read.state = JournalState::kFound;
   return read;
 }
 
-bool WriteJournalStart(FileSystem& files, const std::string& path, const Journal& journal) {
+namespace {
+
+Status ReplaceJournal(FileSystem& files, const std::string& path, std::string_view content) {
   auto file = files.BeginReplace(path);
-  return file && file->Append(EncodeJournalStart(journal)) && file->Commit();
+  if (file && file->Append(content) && file->Commit()) return {};
+  return Status::Failed(FileOperation::kWriting, kJournalFileName);
 }
 
-bool WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal) {
+}  // namespace
+
+Status WriteJournalStart(FileSystem& files, const std::string& path, const Journal& journal) {
+  return ReplaceJournal(files, path, EncodeJournalStart(journal));
+}
+
+Status WriteWholeJournal(FileSystem& files, const std::string& path, const Journal& journal) {
+  return ReplaceJournal(files, path, EncodeJournalCommit(journal));
+}
+
+Status WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal) {
+  const Status unwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
   auto file = files.OpenForUpdate(path);
-  if (!file) return false;
+  if (!file) return unwritten;
   const std::string start = EncodeJournalStart(journal);
   const std::string whole = EncodeJournalCommit(journal);
   const auto size = file->Size();
-  if (!size || *size != start.size()) return false;
-  return file->WriteAt(start.size(), std::string_view(whole).substr(start.size())) && file->Sync();
+  if (!size || *size != start.size()) return unwritten;
+  if (!file->WriteAt(start.size(), std::string_view(whole).substr(start.size())) || !file->Sync()) {
+    return unwritten;
+  }
+  return {};
 }
 
 JournalRead ReadJournal(FileSystem& files, const std::string& path) {
@@ -274,17 +320,18 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path) {
   return DecodeJournal(bytes);
 }
 
-std::string DigestOfFile(FileSystem& files, const std::string& path) {
+std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
-  if (!file) return {};
+  if (!file) {
+    if (!files.Stat(path)) return std::string();
+    return std::nullopt;
+  }
   Sha256 digest;
   const auto hash = [&digest](std::string_view piece) {
     digest.Update(piece);
     return true;
   };
-  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) {
-    return {};
-  }
+  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) return std::nullopt;
   return digest.HexDigest();
 }
 

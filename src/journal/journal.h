@@ -1,10 +1,54 @@
-// TAVIKJ.DAT in the working directory: what an import or export in progress
-// is about to change, written before its first change, so that a run cut
-// short (a kill, a power cut) can be finished or undone when Tavik starts
-// again. The first part names the files as they were; the commit adds what
-// is still to be done once every new byte is on disk. Each part ends in a
-// SHA-256 over the file up to it, so a journal that cannot be read whole is
-// known for what it is.
+// TAVIKJ.DAT in the working directory: the description of one change to the
+// world (an import or an export) that is in progress, written before the
+// change can no longer be simply forgotten, so that a run cut short (a kill,
+// a power cut) is finished or undone when Tavik starts again.
+//
+// The file is lines of blank-separated words, each line ended by LF. Texts
+// (paths, names, tails, record images, digests) are written in lower-case
+// hexadecimal, or "-" for the empty text, so that any byte reads back
+// exactly; numbers are unsigned decimal.
+//
+//   TAVIKJ 1 KIND                        KIND: import, export or sent
+//   name NAME                            the datafile's name as the user gave it
+//   datafile PATH DIGEST TEMP SENDER     the datafile read or written, the
+//                                        SHA-256 of its bytes, an old
+//                                        export's temporary name, the sender
+//                                        (0..9, or - for none)
+//   append PATH CREATED START TAIL       a file appended to in place:
+//                                        CREATED 1 when the change made it,
+//                                        its old bytes from START on
+//   check SHA256                         end of the first part
+//   stage TEMP TARGET ROLE SECTION BEFORE STAGED
+//                                        a new content flushed under TEMP,
+//                                        to be renamed over TARGET; ROLE is
+//                                        keep, remerge or replace; SECTION
+//                                        the datafile section a remerge
+//                                        takes again, or -; BEFORE and
+//                                        STAGED the digests of TARGET as it
+//                                        was and of the new content
+//   record PATH INDEX BEFORE AFTER       a PLAYER.DAT record written in place
+//   mail PATH SIZE                       a file to delete once the change is
+//                                        durable, only while it has SIZE bytes
+//   commit SHA256                        the commit
+//
+// Each SHA256 is the digest of every byte of the file before its line, so a
+// part that was cut short or damaged is known for what it is.
+//
+// The first part names what the change alters in place before it commits
+// (the appends), as it stood; it is written whole by the atomic replace
+// before the first such byte. The commit part names what is still to be done
+// once every new byte is on disk: the staged files, the records, the deletes.
+// The commit line, on disk, is the one point of no return, for an import and
+// an export alike: before it the change is undone, after it finished. A
+// change with nothing in place (an export) writes both parts at once.
+//
+// A "sent" journal is what is left of a committed change whose every step
+// was done but some deletes: the mail an export carried but could not
+// delete. Nothing waits for it; the next export tries the deletes again and
+// leaves that mail out while it is as it was sent.
+//
+// doc/journal.md tells the whole protocol: the order of the flushes, and
+// what recovery does in each state.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +56,14 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile_format.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace tavik {
 
 inline constexpr std::string_view kJournalFileName = "tavikj.dat";
 
-enum class JournalKind { kImport, kExport };
+enum class JournalKind { kImport, kExport, kSent };
 
 // A file the import appends to, as it stood before: its bytes from `start`
 // on (an old Ctrl-Z tail) are what the append writes over.
@@ -32,11 +76,12 @@ struct JournalAppend {
   bool operator==(const JournalAppend&) const = default;
 };
 
-// How a staged file is put in place when its target changed after it was
-// staged (the game may have run in between).
+// How a staged file is put in place after the commit when its target is no
+// longer as it was when it was staged (the game may have run in between).
 enum class StagedRole {
   kKeepIfChanged,  // renamed only while the target is as it was; else named
   kRemerge,        // a board or the dirt: the datafile's section is applied again
+  kReplace,        // renamed over whatever the target holds (a datafile being written)
 };
 
 // The new content of a file, flushed under a temporary name and renamed over
@@ -45,9 +90,9 @@ struct JournalStaged {
   std::string tempPath;
   std::string target;
   StagedRole role = StagedRole::kKeepIfChanged;
-  std::optional<Section> section;  // for kRemerge
-  std::string beforeDigest;        // the target's digest when staged; empty when missing
-  std::string stagedDigest;        // the new content's digest
+  std::string section;       // kRemerge: the start keyword of the section merged into it
+  std::string beforeDigest;  // the target's digest when staged; empty when missing or not taken
+  std::string stagedDigest;  // the new content's digest; empty when not taken
   bool operator==(const JournalStaged&) const = default;
 };
 
@@ -71,15 +116,13 @@ struct Journal {
   JournalKind kind = JournalKind::kImport;
   std::string name;            // the datafile's name as the user typed it
   std::string datafile;        // the datafile read (import) or written (export)
-  std::string datafileDigest;  // its SHA-256
-  std::string datafileTemp;    // export: the new datafile, whose rename is the commit
+  std::string datafileDigest;  // import: its SHA-256, for recovery to know it again
+  std::string datafileTemp;    // only in an export journal of an earlier version
   std::int32_t sender = -1;    // import: the datafile's sender
   std::vector<JournalAppend> appends;
-  std::vector<JournalMail> mail;
-  // Export: staged with the start. Import: staged files and records come
-  // with the commit.
   std::vector<JournalStaged> staged;
   std::vector<JournalRecord> records;
+  std::vector<JournalMail> mail;
   bool committed = false;
   bool operator==(const Journal&) const = default;
 };
@@ -94,19 +137,21 @@ struct JournalRead {
   Journal journal;
 };
 // Reads the bytes of a journal file. A first part that is whole with a
-// commit that was cut off while being written reads as not committed.
+// commit that was cut off while being written reads as not committed, and
+// then without what the commit part named.
 JournalRead DecodeJournal(std::string_view bytes);
 
 // Writes the first part by the atomic replace, so the name only ever holds
 // a whole one.
-bool WriteJournalStart(FileSystem& files, const std::string& path, const Journal& journal);
-// Appends the commit and flushes it: the point after which the change is
-// finished, not undone.
-bool WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal);
+Status WriteJournalStart(FileSystem& files, const std::string& path, const Journal& journal);
+// Appends the commit to the first part and flushes it.
+Status WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal);
+// Writes both parts at once by the atomic replace.
+Status WriteWholeJournal(FileSystem& files, const std::string& path, const Journal& journal);
 // kNone when there is no journal file.
 JournalRead ReadJournal(FileSystem& files, const std::string& path);
 
-// The SHA-256 of a file's bytes; empty when it cannot be read.
-std::string DigestOfFile(FileSystem& files, const std::string& path);
+// The SHA-256 of a file's bytes; nullopt when it is missing or cannot be read.
+std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path);
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fault_injecting_file_system.h"
 #include "platform/posix_file_system.h"
 #include "world.h"
 
@@ -17,10 +18,10 @@ Journal SampleImport() {
   journal.sender = 7;
   journal.appends = {{"host/mail2.dat", true, 0, ""},
                      {"host/LOGNOW.TXT", false, 40, std::string("\x1a\r\n\0 old", 8)}};
-  journal.staged = {{"host/.tavik-abc123", "host/BAR.TXT", StagedRole::kRemerge, Section::kBar,
-                     std::string(64, 'b'), std::string(64, 'c')},
-                    {".tavik-xyz789", "tavikl.dat", StagedRole::kKeepIfChanged, std::nullopt, "",
-                     std::string(64, 'd')}};
+  journal.staged = {
+      {"host/.tavik-abc123", "host/BAR.TXT", StagedRole::kRemerge, "@BARSTART",
+       std::string(64, 'b'), std::string(64, 'c')},
+      {".tavik-xyz789", "tavikl.dat", StagedRole::kKeepIfChanged, "", "", std::string(64, 'd')}};
   journal.records = {{"host/player.dat", 3, std::string(236, '\0'), std::string(236, '\xff')}};
   return journal;
 }
@@ -29,12 +30,12 @@ Journal SampleExport() {
   Journal journal;
   journal.kind = JournalKind::kExport;
   journal.datafile = "tkdata.out";
-  journal.datafileTemp = ".tavik-q1w2e3";
-  journal.datafileDigest = std::string(64, 'e');
-  journal.sender = 0;
+  journal.sender = -1;  // an export has no sender
   journal.mail = {{"host/mail1.dat", 120}, {"host/MAIL7.DAT", 0}};
-  journal.staged = {{".tavik-r4t5y6", "tavikl.dat", StagedRole::kKeepIfChanged, std::nullopt,
+  journal.staged = {{".tavik-q1w2e3", "tkdata.out", StagedRole::kReplace, "", "", ""},
+                    {".tavik-r4t5y6", "tavikl.dat", StagedRole::kKeepIfChanged, "",
                      std::string(64, 'f'), std::string(64, '0')}};
+  journal.committed = true;
   return journal;
 }
 
@@ -46,9 +47,10 @@ TEST(JournalTest, ReadsBackWhatWasWritten) {
   EXPECT_EQ(import.journal, committed);
 
   const Journal exportJournal = SampleExport();
-  const JournalRead exported = DecodeJournal(EncodeJournalStart(exportJournal));
+  const JournalRead exported = DecodeJournal(EncodeJournalCommit(exportJournal));
   EXPECT_EQ(exported.state, JournalState::kFound);
   EXPECT_EQ(exported.journal, exportJournal);
+  EXPECT_EQ(exported.journal.sender, -1);
 }
 
 TEST(JournalTest, CommitCutOffAnywhereIsNotCommitted) {
@@ -89,9 +91,9 @@ TEST(JournalTest, WrittenInTwoStepsOnDisk) {
   const std::string path = world.Work("tavikj.dat");
   EXPECT_EQ(ReadJournal(files, path).state, JournalState::kNone);
   Journal journal = SampleImport();
-  ASSERT_TRUE(WriteJournalStart(files, path, journal));
+  ASSERT_TRUE(WriteJournalStart(files, path, journal).Ok());
   EXPECT_FALSE(ReadJournal(files, path).journal.committed);
-  ASSERT_TRUE(WriteJournalCommit(files, path, journal));
+  ASSERT_TRUE(WriteJournalCommit(files, path, journal).Ok());
   journal.committed = true;
   const JournalRead read = ReadJournal(files, path);
   EXPECT_EQ(read.state, JournalState::kFound);
@@ -106,6 +108,10 @@ TEST(JournalTest, DigestOfFile) {
   EXPECT_EQ(DigestOfFile(files, world.Work("f")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(DigestOfFile(files, world.Work("missing")), "");
+  // There, but it cannot be read: not the same as missing.
+  FaultInjectingFileSystem failing(files);
+  failing.FailAt(1, FaultInjectingFileSystem::Mode::kOnce);
+  EXPECT_EQ(DigestOfFile(failing, world.Work("f")), std::nullopt);
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 namespace tavik {
 
 std::unique_ptr<StagingWriter> StagingWriter::Begin(FileSystem& files, const std::string& path,
-                                                    bool noteBefore) {
-  std::string before = noteBefore ? DigestOfFile(files, path) : std::string();
+                                                    BeforeDigest before) {
+  std::string digest;
+  if (before == BeforeDigest::kTake) {
+    auto taken = DigestOfFile(files, path);
+    if (!taken) return nullptr;
+    digest = std::move(*taken);
+  }
   auto file = files.BeginReplace(path);
   if (!file) return nullptr;
-  return std::unique_ptr<StagingWriter>(new StagingWriter(std::move(file), std::move(before)));
+  return std::unique_ptr<StagingWriter>(new StagingWriter(std::move(file), std::move(digest)));
 }
 
 StagingWriter::StagingWriter(std::unique_ptr<ReplacementFile> file, std::string before)
@@ -18,11 +23,11 @@ bool StagingWriter::Append(std::string_view data) {
   return file_->Append(data);
 }
 
-std::optional<JournalStaged> StagingWriter::Stage(StagedRole role, std::optional<Section> section) {
+std::optional<JournalStaged> StagingWriter::Stage(StagedRole role, std::string_view section) {
   auto staged = file_->Stage();
   if (!staged) return std::nullopt;
-  return JournalStaged{staged->tempPath, staged->target, role,
-                       section,          before_,        digest_.HexDigest()};
+  return JournalStaged{staged->tempPath,     staged->target, role,
+                       std::string(section), before_,        digest_.HexDigest()};
 }
 
 }  // namespace tavik

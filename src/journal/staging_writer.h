@@ -1,11 +1,12 @@
 // A file's new content written beside it: either put in place at once, as
-// the atomic replace does, or staged for a journal to rename once the whole
-// change it belongs to is on disk.
+// the atomic replace does, or staged for a transaction to rename once the
+// whole change it belongs to is on disk.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "journal/journal.h"
 #include "platform/file_system.h"
@@ -13,21 +14,25 @@
 
 namespace tavik {
 
+// Whether the target's digest is taken before it is replaced. An entry
+// without it is not renamed by that digest, and a large old file is not read.
+enum class BeforeDigest { kTake, kSkip };
+
 // A file's new content, written as the atomic replace does it, then either
 // put in place or staged with a journal entry. The digest of what was
 // written is kept for the entry.
 class StagingWriter final : public ByteSink {
  public:
-  // nullptr when the replacement cannot be begun (a read-only target).
-  // Without `noteBefore` the target's digest before is not taken (its entry
-  // is not renamed by that digest, and a large old file is not read).
+  // nullptr when the replacement cannot be begun (a read-only target, or one
+  // whose digest was to be taken and that cannot be read).
   static std::unique_ptr<StagingWriter> Begin(FileSystem& files, const std::string& path,
-                                              bool noteBefore = true);
+                                              BeforeDigest before = BeforeDigest::kTake);
   bool Append(std::string_view data) override;
   // Puts the content in place.
   bool Commit() { return file_->Commit(); }
-  // Stages it and returns its entry, with the target's digest before.
-  std::optional<JournalStaged> Stage(StagedRole role, std::optional<Section> section);
+  // Stages it and returns its entry, with the target's digest before;
+  // `section` is the datafile section a kRemerge entry takes again.
+  std::optional<JournalStaged> Stage(StagedRole role, std::string_view section = {});
 
  private:
   StagingWriter(std::unique_ptr<ReplacementFile> file, std::string before);

@@ -10,10 +10,10 @@
 #include "exchange/import_command.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
-#include "exchange/journal_steps.h"
 #include "hostdata/host_files.h"
 #include "hostdata/world_lock.h"
 #include "journal/staging_writer.h"
+#include "journal/transaction.h"
 #include "platform/temporary_name.h"
 #include "round/exchange_folder.h"
 #include "round/news_bookkeeping.h"
@@ -165,7 +165,7 @@ class Round {
                                                    std::size_t newsLinesRead) {
       auto file = StagingWriter::Begin(session_.files, countPath);
       const auto entry = file && file->Append(NewsCountText(CountAfterRound(today, newsLinesRead)))
-                             ? file->Stage(StagedRole::kKeepIfChanged, std::nullopt)
+                             ? file->Stage(StagedRole::kKeepIfChanged)
                              : std::nullopt;
       if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
       staged.push_back(*entry);
@@ -179,7 +179,7 @@ class Round {
       outcome_ = result.outcome;
       return false;
     }
-    WriteColourLine(console_, "Done");
+    EndProgress(console_);
     if (!exported.survived.empty()) Survived();
     if (exported.published) {
       WriteColourLine(console_, "`!Published`8: `7" + *name);

@@ -25,7 +25,7 @@ std::optional<JournalStaged> NewsBookkeeping::Stage() {
   if (!count) return std::nullopt;
   auto file = StagingWriter::Begin(session_.files, path);
   if (!file || !file->Append(NewsCountText(*count))) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged, std::nullopt);
+  return file->Stage(StagedRole::kKeepIfChanged);
 }
 
 }  // namespace tavik

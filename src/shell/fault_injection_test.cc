@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hostdata/player_record.h"
+#include "journal/journal.h"
 #include "shell_fixture.h"
 
 namespace tavik {
@@ -94,7 +95,13 @@ class FaultInjectionTest : public testing::ShellFixture {
           testing::ScriptedConsole nextConsole("k");
           Session next(nextConsole, files, clock);
           StartUp(next);
-          EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat"))) << name << " at " << n;
+          // What may stay is only the mail an export sent but could not
+          // delete: nothing waits for it, the next export tries again.
+          const JournalRead left = ReadJournal(files, world.Work("tavikj.dat"));
+          EXPECT_TRUE(
+              left.state == JournalState::kNone ||
+              (left.state == JournalState::kFound && left.journal.kind == JournalKind::kSent))
+              << name << " at " << n;
         }
         check(before, testing::Snapshot(world.Work("")), n);
       };

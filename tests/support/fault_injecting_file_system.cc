@@ -1,5 +1,7 @@
 #include "fault_injecting_file_system.h"
 
+#include <algorithm>
+
 namespace tavik {
 namespace {
 
@@ -76,8 +78,13 @@ class FaultyReplacementFile final : public ReplacementFile {
 
 bool FaultInjectingFileSystem::NextFails(std::string_view what, const std::string& path) {
   ++count_;
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  const bool named = std::any_of(failEvery_.begin(), failEvery_.end(), [&](const auto& every) {
+    return every.first == what && every.second == name;
+  });
   const bool fails =
-      failAt_ != 0 && (count_ == failAt_ || (mode_ == Mode::kFromThenOn && count_ > failAt_));
+      named ||
+      (failAt_ != 0 && (count_ == failAt_ || (mode_ == Mode::kFromThenOn && count_ > failAt_)));
   if (fails && !injected_) firstInjected_ = std::string(what) + " " + path;
   injected_ = injected_ || fails;
   return fails;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -29,6 +31,12 @@ class FaultInjectingFileSystem final : public FileSystem {
     count_ = 0;
     injected_ = false;
     firstInjected_.clear();
+    failEvery_.clear();
+  }
+  // Makes every operation `what` ("remove", "read", ...) on a path whose
+  // last component is `name` fail, until the next FailAt.
+  void FailEvery(std::string_view what, std::string_view name) {
+    failEvery_.emplace_back(what, name);
   }
   std::uint64_t OperationCount() const { return count_; }
   bool Injected() const { return injected_; }
@@ -69,6 +77,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   Mode mode_ = Mode::kOnce;
   bool injected_ = false;
   std::string firstInjected_;
+  std::vector<std::pair<std::string, std::string>> failEvery_;  // {what, file name}
 };
 
 // The loop of a failure sweep: run(n) arms `files` to fail operation n

@@ -1,15 +1,11 @@
-#include "exchange/journal_steps.h"
+#include "journal/transaction.h"
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "console/text.h"
-#include "exchange/import_passes.h"
-#include "exchange/marks.h"
 #include "hostdata/player_file.h"
 #include "platform/temporary_name.h"
-#include "textfile/text_writer.h"
 
 namespace tavik {
 namespace {
@@ -20,15 +16,7 @@ bool SamePath(FileSystem& files, const std::string& a, const std::string& b) {
   return WithoutDotSteps(a) == WithoutDotSteps(b) || files.SameFile(a, b);
 }
 
-// Lines that go nowhere: a section the step does not want.
-class DroppingSink final : public SectionSink {
- public:
-  void Line(std::string_view) override {}
-  void Lines(std::string_view) override {}
-  bool Finish() override { return true; }
-};
-
-// Compares what an import appends with a file's bytes from where the append
+// Compares what a change appends with a file's bytes from where the append
 // began, and counts how many of them agree from the start.
 class AppendedPrefix final : public ByteSink {
  public:
@@ -58,17 +46,6 @@ class AppendedPrefix final : public ByteSink {
   std::uint64_t size_;
   bool agreeing_ = true;
   std::string buffer_;
-};
-
-class PrefixSink final : public SectionSink {
- public:
-  explicit PrefixSink(AppendedPrefix& prefix) : writer_(prefix) {}
-  void Line(std::string_view line) override { writer_.WriteLine(line); }
-  void Lines(std::string_view lines) override { writer_.WriteLines(lines); }
-  bool Finish() override { return writer_.Flush(); }
-
- private:
-  TextWriter writer_;
 };
 
 // One appended file being undone.
@@ -110,52 +87,111 @@ CutResult CutBack(AppendUndo& undo, std::uint64_t agreed) {
 
 }  // namespace
 
-std::string JournalPath(ExchangeSession& session) { return session.WorkFile(kJournalFileName); }
+std::string JournalPath(const HostSession& session) { return session.WorkFile(kJournalFileName); }
 
-JournalSteps::JournalSteps(ExchangeSession& session, const Journal& journal)
-    : session_(session), journal_(journal) {}
-
-void JournalSteps::Name(const std::string& path) {
-  if (changed_.empty()) changed_ = UpperText(NameOf(path));
+Transaction::Transaction(HostSession& session, Journal& journal, ChangeSource* source,
+                         JournalOnDisk onDisk)
+    : session_(session),
+      journal_(journal),
+      source_(source),
+      journalPath_(JournalPath(session)),
+      begun_(onDisk == JournalOnDisk::kThisOne) {
+  // A new change carries the mail that an earlier export sent but could not
+  // delete, so that the journal it writes goes on naming it.
+  if (begun_) return;
+  const JournalRead earlier = ReadJournal(session.files, journalPath_);
+  if (earlier.state != JournalState::kFound || earlier.journal.kind != JournalKind::kSent) return;
+  for (const JournalMail& mail : earlier.journal.mail) {
+    const bool named = std::any_of(journal.mail.begin(), journal.mail.end(),
+                                   [&mail](const JournalMail& m) { return m.path == mail.path; });
+    if (!named) journal.mail.push_back(mail);
+  }
 }
 
-void JournalSteps::Fail(FileOperation operation, const std::string& path) {
+void Transaction::Name(const std::string& path) {
+  std::string name = UpperText(NameOf(path));
+  if (std::find(changed_.begin(), changed_.end(), name) == changed_.end()) {
+    changed_.push_back(std::move(name));
+  }
+}
+
+Status Transaction::Fail(FileOperation operation, const std::string& path) {
   if (failure_.Ok()) failure_ = Status::Failed(operation, NameOf(path));
+  return failure_;
 }
 
-bool JournalSteps::DatafileIntact() {
+bool Transaction::DatafileIntact() {
   if (!datafileIntact_) {
-    datafileIntact_ = DigestOfFile(session_.files, journal_.datafile) == journal_.datafileDigest;
+    const auto digest = DigestOfFile(session_.files, journal_.datafile);
+    datafileIntact_ = digest && *digest == journal_.datafileDigest;
   }
   return *datafileIntact_;
 }
 
-void JournalSteps::PutStagedInPlace() {
+Status Transaction::Begin() {
+  Status written = WriteJournalStart(session_.files, journalPath_, journal_);
+  begun_ = written.Ok();
+  return written;
+}
+
+Status Transaction::Commit() {
+  // Writing the journal by the atomic replace flushes its own directory; a
+  // file in any other directory, and every file when only the commit line
+  // is appended, must have its name on disk before the journal names it.
+  const std::string journalDir = WithoutDotSteps(DirectoryOf(journalPath_));
+  std::vector<std::string> named;
+  const auto note = [&](const std::string& path) {
+    if (begun_ || WithoutDotSteps(DirectoryOf(path)) != journalDir) named.push_back(path);
+  };
+  for (const JournalAppend& append : journal_.appends) {
+    if (append.created) note(append.path);
+  }
+  for (const JournalStaged& entry : journal_.staged) note(entry.tempPath);
+  if (Status flushed = FlushDirectoriesOf(session_.files, named); !flushed.Ok()) return flushed;
+  journal_.committed = true;
+  Status written = begun_ ? WriteJournalCommit(session_.files, journalPath_, journal_)
+                          : WriteWholeJournal(session_.files, journalPath_, journal_);
+  if (!written.Ok()) journal_.committed = false;
+  begun_ = begun_ || written.Ok();
+  return written;
+}
+
+Status Transaction::PutStagedInPlace() {
   FileSystem& files = session_.files;
   bool remerged = false;
   for (const JournalStaged& entry : journal_.staged) {
     const bool tempThere = files.Stat(entry.tempPath).has_value();
-    const std::string current = DigestOfFile(files, entry.target);
-    if (current == entry.stagedDigest) {
+    if (entry.role == StagedRole::kReplace) {
+      if (!tempThere) continue;  // renamed already
+      if (!files.Rename(entry.tempPath, entry.target)) {
+        return Fail(FileOperation::kWriting, entry.target);
+      }
+      dirs_.insert(DirectoryOf(entry.target));
+      continue;
+    }
+    const auto current = DigestOfFile(files, entry.target);
+    if (!current) return Fail(FileOperation::kReading, entry.target);
+    if (*current == entry.stagedDigest) {
       if (tempThere) files.Remove(entry.tempPath);
       continue;
     }
-    if (tempThere && current == entry.beforeDigest) {
-      if (!files.Rename(entry.tempPath, entry.target))
+    if (tempThere && *current == entry.beforeDigest) {
+      if (!files.Rename(entry.tempPath, entry.target)) {
         return Fail(FileOperation::kWriting, entry.target);
+      }
       dirs_.insert(DirectoryOf(entry.target));
       continue;
     }
     // Changed since it was staged (or its staged copy is lost): a board or
     // the dirt takes the datafile's section again, on top of what it holds.
-    if (entry.role == StagedRole::kRemerge && entry.section &&
-        (tempThere || current == entry.beforeDigest)) {
+    if (entry.role == StagedRole::kRemerge && !entry.section.empty() && source_ &&
+        (tempThere || *current == entry.beforeDigest)) {
       if (!DatafileIntact()) {
         if (tempThere) files.Remove(entry.tempPath);
         Name(entry.target);
         continue;
       }
-      if (!Remerge(entry, tempThere)) return;
+      if (Status merged = Remerge(entry, tempThere); !merged.Ok()) return merged;
       remerged = true;
       continue;
     }
@@ -165,42 +201,34 @@ void JournalSteps::PutStagedInPlace() {
     Name(entry.target);
   }
   if (remerged) {
-    if (Status renewed = RenewMarks(session_); !renewed.Ok()) failure_ = renewed;
+    if (Status renewed = source_->AfterRemerge(); !renewed.Ok()) {
+      failure_ = renewed;
+      return renewed;
+    }
   }
+  return {};
 }
 
-bool JournalSteps::Remerge(const JournalStaged& entry, bool tempThere) {
+Status Transaction::Remerge(const JournalStaged& entry, bool tempThere) {
   FileSystem& files = session_.files;
-  const Section section = *entry.section;
-  std::vector<JournalStaged> merged;
-  const SinkOpener opener = [&](const std::string&, std::optional<Section> wanted) {
-    return wanted == section ? OpenSectionSink(session_, section, &merged)
-                             : std::make_unique<DroppingSink>();
-  };
-  if (Status status = RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
-      !status.Ok()) {
+  std::string merged;
+  if (Status status = source_->Remerge(entry.section, entry.target, merged); !status.Ok()) {
     failure_ = status;
-    return false;
-  }
-  if (merged.empty()) {
-    Fail(FileOperation::kReading, journal_.datafile);
-    return false;
+    return status;
   }
   // The merged file first takes the stale copy's name, so that one rename
   // both puts it in place and ends the staged copy: stopped before that
   // rename, the next run merges again into the same file; after it, it
   // finds nothing left to do.
-  const std::string& from = tempThere ? entry.tempPath : merged.front().tempPath;
-  if ((tempThere && !files.Rename(merged.front().tempPath, entry.tempPath)) ||
-      !files.Rename(from, entry.target)) {
-    Fail(FileOperation::kWriting, entry.target);
-    return false;
+  const std::string& from = tempThere ? entry.tempPath : merged;
+  if ((tempThere && !files.Rename(merged, entry.tempPath)) || !files.Rename(from, entry.target)) {
+    return Fail(FileOperation::kWriting, entry.target);
   }
   dirs_.insert(DirectoryOf(entry.target));
-  return true;
+  return {};
 }
 
-void JournalSteps::WriteRecords() {
+Status Transaction::WriteRecords() {
   std::map<std::string, std::unique_ptr<PlayerFile>> written;
   for (const JournalRecord& entry : journal_.records) {
     auto& file = written[entry.path];
@@ -218,55 +246,93 @@ void JournalSteps::WriteRecords() {
       continue;
     }
     std::copy(entry.after.begin(), entry.after.end(), record.bytes.begin());
-    if (!file->WriteUnflushed(entry.index, record))
+    if (!file->WriteUnflushed(entry.index, record)) {
       return Fail(FileOperation::kWriting, entry.path);
+    }
   }
   for (auto& [path, file] : written) {
     if (file && !file->Flush()) return Fail(FileOperation::kWriting, path);
   }
+  return {};
 }
 
-void JournalSteps::DeleteCopiedMail() {
+void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
+  FileSystem& files = session_.files;
+  // Nothing is deleted before what it was copied into has its name on disk.
+  if (!failure_.Ok() || !FlushChangedDirectories().Ok()) return;
+  dirs_.clear();
+  if (journal_.kind == JournalKind::kImport) {
+    // A datafile whose deletion is lost comes back refused by the ledger:
+    // its directory need not be flushed.
+    if (files.Stat(journal_.datafile) &&
+        (check == DatafileCheckOnDelete::kNone || DatafileIntact())) {
+      if (!files.Remove(journal_.datafile)) {
+        undeleted_.push_back(Status::Failed(FileOperation::kDeleting, journal_.name));
+      }
+    }
+    // Only an export tries again the mail an earlier one could not delete.
+    unsentDeletes_ = journal_.mail;
+    return;
+  }
   for (const JournalMail& mail : journal_.mail) {
-    const auto status = session_.files.Stat(mail.path);
+    const auto status = files.Stat(mail.path);
     if (!status) continue;
     if (status->size != mail.size) {
       Name(mail.path);
       continue;
     }
-    if (!session_.files.Remove(mail.path)) return Fail(FileOperation::kDeleting, mail.path);
+    if (!files.Remove(mail.path)) {
+      undeleted_.push_back(Status::Failed(FileOperation::kDeleting, NameOf(mail.path)));
+      unsentDeletes_.push_back(mail);
+      continue;
+    }
+    // A mail file that came back would be sent again: its deletion is on
+    // disk before the journal goes.
     dirs_.insert(DirectoryOf(mail.path));
   }
 }
 
-void JournalSteps::Conclude(bool checkDatafile) {
-  if (!failure_.Ok()) return;  // the journal stays, for the next start to finish
-  if (!FlushDirectories()) return;
-  if (journal_.kind == JournalKind::kImport && session_.files.Stat(journal_.datafile) &&
-      (!checkDatafile || DatafileIntact()) && !session_.files.Remove(journal_.datafile)) {
-    failure_ = Status::Failed(FileOperation::kDeleting, journal_.name);
-    return;
-  }
-  RemoveJournal();
-}
-
-bool JournalSteps::FlushDirectories() {
+Status Transaction::FlushChangedDirectories() {
   for (const std::string& dir : dirs_) {
-    if (!session_.files.SyncDirectory(dir)) {
-      Fail(FileOperation::kWriting, dir);
-      return false;
+    if (!session_.files.SyncDirectory(dir)) return Fail(FileOperation::kWriting, dir);
+  }
+  return {};
+}
+
+Status Transaction::RemoveJournal() {
+  // What is left of the change is the mail it could not delete: the journal
+  // says only that, and nothing waits for it.
+  if (!unsentDeletes_.empty()) {
+    Journal sent;
+    sent.kind = JournalKind::kSent;
+    sent.mail = unsentDeletes_;
+    sent.committed = true;
+    if (Status written = WriteWholeJournal(session_.files, journalPath_, sent); !written.Ok()) {
+      failure_ = written;
+      return written;
     }
+    return {};
   }
-  return true;
+  if (!session_.files.Remove(journalPath_) && session_.files.Stat(journalPath_)) {
+    return Fail(FileOperation::kDeleting, std::string(kJournalFileName));
+  }
+  return {};
 }
 
-void JournalSteps::RemoveJournal() {
-  if (!session_.files.Remove(JournalPath(session_))) {
-    Fail(FileOperation::kDeleting, std::string(kJournalFileName));
-  }
+Status Transaction::Conclude() {
+  if (!failure_.Ok()) return failure_;  // the journal stays, for the next start to finish
+  if (Status flushed = FlushChangedDirectories(); !flushed.Ok()) return flushed;
+  return RemoveJournal();
 }
 
-void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
+Status Transaction::Finish(DatafileCheckOnDelete check) {
+  if (Status placed = PutStagedInPlace(); !placed.Ok()) return placed;
+  if (Status records = WriteRecords(); !records.Ok()) return records;
+  DeleteCopies(check);
+  return Conclude();
+}
+
+Status Transaction::Undo(const std::vector<JournalStaged>& alsoStaged) {
   FileSystem& files = session_.files;
   std::vector<AppendUndo> undos;
   for (const JournalAppend& append : journal_.appends) {
@@ -281,22 +347,18 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
     undo.prefix = std::make_unique<AppendedPrefix>(undo.file.get(), append.start, *size);
     undos.push_back(std::move(undo));
   }
-  // What the import appends comes from the datafile, as long as it is the
+  // What the change appends comes from the datafile, as long as it is the
   // one the journal names; without it, only an untouched file passes.
-  if (!undos.empty() && DatafileIntact()) {
-    const SinkOpener opener = [&](const std::string& name,
-                                  std::optional<Section>) -> std::unique_ptr<SectionSink> {
-      const std::string path = session_.HostFile(name);
+  if (!undos.empty() && source_ && DatafileIntact()) {
+    const auto sinkFor = [&](const std::string& path) -> ByteSink* {
       for (AppendUndo& undo : undos) {
-        if (SamePath(files, undo.append->path, path))
-          return std::make_unique<PrefixSink>(*undo.prefix);
+        if (SamePath(files, undo.append->path, path)) return undo.prefix.get();
       }
-      return std::make_unique<DroppingSink>();
+      return nullptr;
     };
-    if (Status read = RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
-        !read.Ok()) {
+    if (Status read = source_->ReplayAppends(sinkFor); !read.Ok()) {
       failure_ = read;
-      return;
+      return read;
     }
   }
   for (AppendUndo& undo : undos) {
@@ -309,19 +371,26 @@ void JournalSteps::Undo(const std::vector<JournalStaged>& staged) {
       case CutResult::kFailed:
         return Fail(FileOperation::kWriting, undo.append->path);
     }
-    // A file the import created goes again, as it was not there before.
+    // A file the change created goes again, as it was not there before.
     if (undo.append->created && undo.append->OldSize() == 0) {
       undo.file.reset();
-      if (!files.Remove(undo.append->path))
+      if (!files.Remove(undo.append->path)) {
         return Fail(FileOperation::kDeleting, undo.append->path);
+      }
       dirs_.insert(DirectoryOf(undo.append->path));
     }
   }
-  for (const auto* list : {&journal_.staged, &staged}) {
-    for (const JournalStaged& entry : *list) files.Remove(entry.tempPath);
-  }
+  for (const JournalStaged& entry : journal_.staged) files.Remove(entry.tempPath);
+  for (const JournalStaged& entry : alsoStaged) files.Remove(entry.tempPath);
   if (!journal_.datafileTemp.empty()) files.Remove(journal_.datafileTemp);
-  if (failure_.Ok() && FlushDirectories()) RemoveJournal();
+  // A change that never wrote its journal leaves the one on disk (an
+  // earlier export's sent mail) as it is.
+  if (!begun_) return failure_;
+  // An import carried the sent mail of an earlier export; an export undone
+  // sent nothing.
+  if (journal_.kind == JournalKind::kImport) unsentDeletes_ = journal_.mail;
+  if (Status flushed = FlushChangedDirectories(); !flushed.Ok()) return flushed;
+  return RemoveJournal();
 }
 
 Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& paths) {
@@ -334,15 +403,13 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
   return {};
 }
 
-void SweepLeftovers(ExchangeSession& session, const Journal* journal) {
-  FileSystem& files = session.files;
+void SweepLeftovers(FileSystem& files, const std::vector<std::string>& dirs,
+                    const Journal* journal) {
   std::vector<std::string> named;
   if (journal) {
     named.push_back(journal->datafileTemp);
     for (const JournalStaged& entry : journal->staged) named.push_back(entry.tempPath);
   }
-  std::vector<std::string> dirs{"."};
-  if (session.HostDirSet()) dirs.push_back(DirectoryOf(session.HostFile(kTemporaryPrefix)));
   std::set<std::string> seen;
   for (const std::string& dir : dirs) {
     const auto names = files.ListDirectory(dir);
