@@ -50,7 +50,7 @@ bool RecoverInterrupted(ExchangeSession& session) {
     const Journal& journal = read.journal;
     const SignalHold hold(console);
     JournalSteps steps(session, journal);
-    const std::string name = UpperText(journal.name);
+    const std::string name = UpperFileName(journal.name);
     if (journal.kind == JournalKind::kImport && journal.committed) {
       ShowProgress(console, "`0Finishing an interrupted import of " + name + "...");
       steps.PutStagedInPlace();

@@ -249,6 +249,19 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
 }
 
+// A message that names a path as typed upper-cases the file's own name,
+// never the directories before it.
+TEST_F(TwinWorlds, ATypedPathIsNamedWithItsDirectoriesAsTyped) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::create_directories(root / "In Box");
+  testing::WriteFile(root / "In Box/tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  const CommandRun run = RunTavikCommand(batch, {"import", root / "In Box/tkdata.5"});
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_NE(run.out.find("\nImport complete: " + root / "In Box/" + "TKDATA.5\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // ---------------------------------------------------------------------------
 // Exchange rounds.
 
