@@ -135,6 +135,13 @@ int RunCommand(Session& session, const BatchRequest& request) {
   return Exchange(session, request);
 }
 
+// A command that only shows what is set writes no file, not even at the
+// start-up.
+bool ShowsOnly(const BatchRequest& request) {
+  return (request.command == BatchCommand::kPlayer || request.command == BatchCommand::kGame) &&
+         request.operands.empty();
+}
+
 }  // namespace
 
 int RunBatch(std::span<const std::string_view> arguments, Session& session) {
@@ -160,7 +167,7 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
                           "cannot change to directory '" + request.workDir + "': " + error);
       }
     }
-    StartUp(session);
+    StartUp(session, ShowsOnly(request) ? StartUpMode::kShowing : StartUpMode::kChanging);
     return RunCommand(session, request);
   } catch (const SessionEnded&) {
     return kExitBroken;

@@ -262,6 +262,34 @@ TEST_F(TwinWorlds, ATypedPathIsNamedWithItsDirectoriesAsTyped) {
       << run.out;
 }
 
+// Showing what is set writes nothing: no settings, marks or lock file, in
+// a new directory or in a world that has not been started yet.
+TEST_F(TwinWorlds, CommandsThatOnlyShowCreateNoFile) {
+  const std::string empty = root / "empty/";
+  fs::create_directories(empty);
+  const struct {
+    std::string dir;
+    Lines arguments;
+    std::string shown;
+  } kCases[] = {
+      {empty, {"player"}, "Please set your player number.\n"},
+      {empty, {"game"}, "Tavik v1.30 - Using NONE\n"},
+      {empty, {"help"}, "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]\n"},
+      {root / "", {"-C", empty, "player"}, "Please set your player number.\n"},
+      {batch, {"player"}, "Player number: 1\n"},
+      {batch, {"game"}, "Tavik v1.30 - Using " + batch + "game/\n"},
+  };
+  const auto world = Files(batch);
+  for (const auto& c : kCases) {
+    const CommandRun run = RunTavikCommand(c.dir, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_TRUE(run.out.starts_with(c.shown)) << run.out;
+    EXPECT_TRUE(fs::is_empty(empty)) << c.arguments[0];
+    EXPECT_EQ(Files(batch), world) << c.arguments[0];
+  }
+  EXPECT_FALSE(testing::PathExists(root / "tavik.dat"));
+}
+
 // ---------------------------------------------------------------------------
 // Exchange rounds.
 
