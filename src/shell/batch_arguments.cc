@@ -10,10 +10,15 @@
 namespace tavik {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep };
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kRenumber };
 
 // The options a command takes besides --help and --version.
-enum OptionSet : unsigned { kNoOptions = 0, kOverwriteOption = 1, kKeepOption = 2 };
+enum OptionSet : unsigned {
+  kNoOptions = 0,
+  kOverwriteOption = 1,
+  kKeepOption = 2,
+  kRenumberOption = 4,
+};
 
 struct OptionSpec {
   OptionId id;
@@ -24,7 +29,7 @@ struct OptionSpec {
   unsigned set;  // for a command's own option, its bit in CommandSpec::options
 };
 
-constexpr std::array<OptionSpec, 5> kOptions = {{
+constexpr std::array<OptionSpec, 6> kOptions = {{
     {OptionId::kDirectory, "directory", 'C', "DIR",
      "use DIR as the working directory (before the command)", kNoOptions},
     {OptionId::kHelp, "help", 0, "", "show this help and end", kNoOptions},
@@ -33,6 +38,8 @@ constexpr std::array<OptionSpec, 5> kOptions = {{
     {OptionId::kKeep, "keep", 0, "DAYS",
      "delete the own published datafiles older than DAYS days (default 30), never the newest",
      kKeepOption},
+    {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
+     kRenumberOption},
 }};
 
 struct CommandSpec {
@@ -60,10 +67,12 @@ constexpr std::array<CommandSpec, 6> kCommands = {{
     {"import", BatchCommand::kImport, "FILE...", 1, kAny, kNoOptions,
      "import each datafile in turn (menu I)",
      "Imports each FILE as menu I does, going on with the next after a refusal.\n"},
-    {"player", BatchCommand::kPlayer, "[N]", 0, 1, kNoOptions,
+    {"player", BatchCommand::kPlayer, "[--renumber] [N]", 0, 1, kRenumberOption,
      "show the own player number, or set it to N (menu S)",
      "Without N, shows the own player number; with N (0 to 9), sets it as menu S\n"
-     "does once its question is answered with Y.\n"},
+     "does. Once PLAYER.DAT is converted, its records are laid out by number: a\n"
+     "number already set is then changed only with --renumber, the answer Y to\n"
+     "menu S's question; without it the command is refused with S's warning.\n"},
     {"game", BatchCommand::kGame, "[DIR]", 0, 1, kNoOptions,
      "show the KEZA directory, or set it to DIR (menu K)",
      "Without DIR, shows the KEZA directory; with DIR, sets it as menu K does: DIR\n"
@@ -264,6 +273,7 @@ class Parser {
         return;
       case OptionId::kOverwrite:
       case OptionId::kKeep:
+      case OptionId::kRenumber:
         break;
     }
     // A command's own option: only after that command.
@@ -273,6 +283,8 @@ class Parser {
     }
     if (option.id == OptionId::kOverwrite) {
       result_.request.overwrite = true;
+    } else if (option.id == OptionId::kRenumber) {
+      result_.request.renumber = true;
     } else if (const auto days = ParseDays(value)) {
       result_.request.keepDays = *days;
     } else {

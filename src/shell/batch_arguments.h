@@ -20,6 +20,7 @@ struct BatchRequest {
   std::string workDir;  // from -C; empty: the current directory
   BatchCommand command = BatchCommand::kConvert;
   bool overwrite = false;             // export
+  bool renumber = false;              // player: may change a number set on a converted world
   int keepDays = kDefaultKeepDays;    // exchange
   std::vector<std::string> operands;  // FILE..., N, DIR
 };

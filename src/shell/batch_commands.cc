@@ -87,13 +87,15 @@ int Import(Session& session, const std::vector<std::string>& files) {
   return status;
 }
 
-int Player(Session& session, const std::vector<std::string>& operands) {
-  if (operands.empty()) {
+int Player(Session& session, const BatchRequest& request) {
+  if (request.operands.empty()) {
     WriteColourLine(session.console, PlayerNumberLine(session));
     return kExitDone;
   }
-  // The command line answers S's question whether to change a number set.
-  const SettingResult result = RunSetPlayerNumber(session, operands[0]);
+  // --renumber is the answer to S's question whether to change a number set.
+  const SettingResult result =
+      RunSetPlayerNumber(session, request.operands[0],
+                         request.renumber ? Renumbering::kConfirmed : Renumbering::kUnconfirmed);
   ShowPlayerNumberResult(session.console, result);
   return ExitStatusOf(result.outcome);
 }
@@ -126,7 +128,7 @@ int RunCommand(Session& session, const BatchRequest& request) {
     case BatchCommand::kImport:
       return Import(session, request.operands);
     case BatchCommand::kPlayer:
-      return Player(session, request.operands);
+      return Player(session, request);
     case BatchCommand::kGame:
       return Game(session, request.operands);
     case BatchCommand::kExchange:

@@ -127,7 +127,8 @@ TEST_F(TwinWorlds, EachBatchCommandDoesWhatItsMenuCommandDoes) {
        }},
       {"itkdata.out\r", 4, {"import", "tkdata.out"}, 1, none},  // the own datafile
       {"inothere\r", 4, {"import", "nothere"}, 1, none},
-      {"sy7", 5, {"player", "7"}, 0, none},
+      // Converted: --renumber answers S's question with Y.
+      {"sy7", 5, {"player", "--renumber", "7"}, 0, none},
       {"sx",
        1,
        {"player", "x"},
@@ -288,6 +289,36 @@ TEST_F(TwinWorlds, CommandsThatOnlyShowCreateNoFile) {
     EXPECT_EQ(Files(batch), world) << c.arguments[0];
   }
   EXPECT_FALSE(testing::PathExists(root / "tavik.dat"));
+}
+
+// Once PLAYER.DAT is converted, its records are laid out by the numbers: a
+// number set changes only when --renumber confirms it.
+TEST_F(TwinWorlds, ChangingTheNumberOfAConvertedWorldNeedsRenumber) {
+  const CommandRun unconverted = RunTavikCommand(batch, {"player", "4"});
+  EXPECT_EQ(unconverted.exitCode, 0) << unconverted.error;
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  const auto before = Files(batch);
+  const CommandRun refused = RunTavikCommand(batch, {"player", "5"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.error,
+            "Player number already set!\n\n"
+            "Changing your player number will interfere with normal game operation.\n"
+            "If you are starting a new game, then proceed.\n");
+  EXPECT_EQ(Files(batch), before);
+  const struct {
+    Lines arguments;
+    std::string settings;
+  } kChanges[] = {
+      {{"player", "4"}, "4\r\n"},  // the same number again
+      {{"player", "--renumber", "5"}, "5\r\n"},
+  };
+  for (const auto& change : kChanges) {
+    const CommandRun run = RunTavikCommand(batch, change.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(run.out, "Player number is now " + change.settings.substr(0, 1) + "\n");
+    EXPECT_TRUE(testing::ReadFile(batch + "tavik.dat").starts_with(change.settings));
+  }
 }
 
 // ---------------------------------------------------------------------------
