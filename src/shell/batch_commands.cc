@@ -146,7 +146,7 @@ bool ShowsOnly(const BatchRequest& request) {
 
 }  // namespace
 
-int RunBatch(std::span<const std::string_view> arguments, Session& session) {
+std::optional<int> RunBatch(std::span<const std::string_view> arguments, Session& session) {
   Console& console = session.console;
   try {
     const ParsedArguments parsed = ParseBatchArguments(arguments);
@@ -159,6 +159,7 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
         return kExitDone;
       case ParsedArguments::Kind::kUsageError:
         return UsageError(console, parsed.error);
+      case ParsedArguments::Kind::kMenu:
       case ParsedArguments::Kind::kRun:
         break;
     }
@@ -169,6 +170,7 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
                           "cannot change to directory '" + request.workDir + "': " + error);
       }
     }
+    if (parsed.kind == ParsedArguments::Kind::kMenu) return std::nullopt;
     StartUp(session, ShowsOnly(request) ? StartUpMode::kShowing : StartUpMode::kChanging);
     return RunCommand(session, request);
   } catch (const SessionEnded&) {

@@ -122,7 +122,7 @@ void ShowPlayerNumberResult(Console& console, const SettingResult& result) {
     return;
   }
   ShowSettingResult(console, result, "`%Player number is now `7" + result.value,
-                    "`0Valid player numbers are 0 to 9.");
+                    "`0" + std::string(kValidPlayerNumbersText));
 }
 
 void ShowHostDirResult(Console& console, const SettingResult& result) {

@@ -12,6 +12,10 @@
 
 namespace tavik {
 
+// S's refusal of a key that is not a digit, which the command line's usage
+// error for a number out of range says too.
+inline constexpr std::string_view kValidPlayerNumbersText = "Valid player numbers are 0 to 9.";
+
 // Whether a change of a number already set has been confirmed: by the
 // answer Y to S's question, or by `tavik player --renumber`.
 enum class Renumbering { kConfirmed, kUnconfirmed };

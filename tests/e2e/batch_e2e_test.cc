@@ -129,11 +129,6 @@ TEST_F(TwinWorlds, EachBatchCommandDoesWhatItsMenuCommandDoes) {
       {"inothere\r", 4, {"import", "nothere"}, 1, none},
       // Converted: --renumber answers S's question with Y.
       {"sy7", 5, {"player", "--renumber", "7"}, 0, none},
-      {"sx",
-       1,
-       {"player", "x"},
-       1,
-       [](const std::string& work) { testing::WriteFile(work + "tavik.dat", "-1\r\ngame/\r\n"); }},
       {"kgame\r", 1, {"game", "game"}, 0, none},
       {"knowhere\r", 1, {"game", "nowhere"}, 1, none},
       {"c",
@@ -219,6 +214,18 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
       {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
       {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
+      {{"--version", "extra"}, "tavik: unexpected argument 'extra' after '--version'\n"},
+      {{"player", "x"},
+       "tavik: 'player' needs a player number, not 'x'. Valid player numbers are 0 to 9.\n"},
+      {{"player", "10"},
+       "tavik: 'player' needs a player number, not '10'. Valid player numbers are 0 to 9.\n"},
+      {{"player", "--renumber", "-1"},
+       "tavik: 'player' needs a player number, not '-1'. Valid player numbers are 0 to 9.\n"},
+      {{"exchange", "--keep", "-1", root / "share"},
+       "tavik: option '--keep' needs a number of days, not '-1'. Valid numbers of days are 0 to "
+       "100000.\n"},
+      {{"-C", root / "nowhere"},
+       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
       {{"-C", root / "nowhere", "export"},
        "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
       {{"exchange", root / "nowhere"},
@@ -319,6 +326,18 @@ TEST_F(TwinWorlds, ChangingTheNumberOfAConvertedWorldNeedsRenumber) {
     EXPECT_EQ(run.out, "Player number is now " + change.settings.substr(0, 1) + "\n");
     EXPECT_TRUE(testing::ReadFile(batch + "tavik.dat").starts_with(change.settings));
   }
+}
+
+// `tavik -C DIR` alone is the menu started in DIR, byte for byte.
+TEST_F(TwinWorlds, TheDirectoryAloneOpensTheMenuThere) {
+  const ProgramRun started = RunTavik(menu, "x q");
+  const ProgramRun moved = RunTavik(root / "", "x q", {"-C", batch});
+  EXPECT_EQ(moved.exitCode, started.exitCode);
+  std::string expected = started.output;
+  expected.replace(expected.find(menu), menu.size(), batch);
+  EXPECT_EQ(moved.output, expected);
+  EXPECT_EQ(Files(batch), Files(menu));
+  EXPECT_FALSE(testing::PathExists(root / "tavik.dat"));
 }
 
 // ---------------------------------------------------------------------------
