@@ -13,6 +13,11 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
+std::string UpperFileName(std::string_view path) {
+  const std::size_t name = path.rfind('/') + 1;  // 0 when there is no directory
+  return std::string(path.substr(0, name)) + UpperText(path.substr(name));
+}
+
 std::string IntToText(std::int32_t value) {
   char digits[12];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);

@@ -14,6 +14,10 @@ namespace tavik {
 // Changes only the bytes a..z, to A..Z.
 std::string UpperText(std::string_view text);
 
+// A path as a message names it: the file's own name upper-cased as by
+// UpperText, the directories before it as they were given.
+std::string UpperFileName(std::string_view path);
+
 // Shortest decimal text, with a minus sign when negative.
 std::string IntToText(std::int32_t value);
 

@@ -57,5 +57,17 @@ TEST(UpperText, ChangesOnlyAsciiLowerCaseLetters) {
   EXPECT_EQ(UpperText("ab1-\xe4z{`"), "AB1-\xe4Z{`");
 }
 
+TEST(UpperFileName, UpperCasesOnlyTheNameAfterTheLastSlash) {
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {"tkdata.100", "TKDATA.100"},
+      {"/tmp/sync/tkdata.100", "/tmp/sync/TKDATA.100"},
+      {"../In Box/tkData.3", "../In Box/TKDATA.3"},
+      {"sync/", "sync/"},
+      {"/tkdata.5", "/TKDATA.5"},
+      {"", ""},
+  };
+  for (const auto& [path, shown] : kCases) EXPECT_EQ(UpperFileName(path), shown) << path;
+}
+
 }  // namespace
 }  // namespace tavik

@@ -233,7 +233,7 @@ void ShowImportResult(Console& console, std::string_view typed, const ImportResu
   switch (result.outcome) {
     case Outcome::kDone:
       console.LineEnd();
-      WriteColourLine(console, "`!Import complete`8: `7" + UpperText(typed));
+      WriteColourLine(console, "`!Import complete`8: `7" + UpperFileName(typed));
       WaitForKey(console);
       return;
     case Outcome::kRefused: {

@@ -47,7 +47,7 @@ bool Recover(ExchangeSession& session, Journal& journal) {
   Console& console = session.console;
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay, JournalOnDisk::kThisOne);
-  const std::string name = UpperText(journal.name);
+  const std::string name = UpperFileName(journal.name);
   switch (journal.kind) {
     case JournalKind::kSent:
       // Only the next export tries those deletes again; nothing waits.

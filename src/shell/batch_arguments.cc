@@ -5,15 +5,22 @@
 #include <charconv>
 #include <optional>
 
+#include "hostdata/peer_slots.h"
+#include "shell/settings_commands.h"
 #include "version.h"
 
 namespace tavik {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep };
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kRenumber };
 
 // The options a command takes besides --help and --version.
-enum OptionSet : unsigned { kNoOptions = 0, kOverwriteOption = 1, kKeepOption = 2 };
+enum OptionSet : unsigned {
+  kNoOptions = 0,
+  kOverwriteOption = 1,
+  kKeepOption = 2,
+  kRenumberOption = 4,
+};
 
 struct OptionSpec {
   OptionId id;
@@ -24,16 +31,31 @@ struct OptionSpec {
   unsigned set;  // for a command's own option, its bit in CommandSpec::options
 };
 
-constexpr std::array<OptionSpec, 5> kOptions = {{
-    {OptionId::kDirectory, "directory", 'C', "DIR",
-     "use DIR as the working directory (before the command)", kNoOptions},
-    {OptionId::kHelp, "help", 0, "", "show this help and end", kNoOptions},
-    {OptionId::kVersion, "version", 0, "", "show the version and end", kNoOptions},
+constexpr std::array<OptionSpec, 6> kOptions = {{
+    {OptionId::kDirectory, "directory", 'C', "DIR", "work in DIR; given alone, runs the menu there",
+     kNoOptions},
+    {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
+    {OptionId::kVersion, "version", 'V', "", "show the version and end", kNoOptions},
     {OptionId::kOverwrite, "overwrite", 0, "", "replace an existing TKDATA.OUT", kOverwriteOption},
     {OptionId::kKeep, "keep", 0, "DAYS",
      "delete the own published datafiles older than DAYS days (default 30), never the newest",
      kKeepOption},
+    {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
+     kRenumberOption},
 }};
+
+// What a number on the command line must be: decimal digits, no sign, from
+// `least` to `most`; `valid` tells the user so.
+struct NumberRule {
+  int least;
+  int most;
+  std::string_view what;
+  std::string_view valid;
+};
+
+constexpr NumberRule kPlayerNumbers{0, kPlayerCount - 1, "a player number",
+                                    kValidPlayerNumbersText};
+constexpr NumberRule kDays{0, 100000, "a number of days", "Valid numbers of days are 0 to 100000."};
 
 struct CommandSpec {
   std::string_view name;
@@ -42,6 +64,7 @@ struct CommandSpec {
   std::size_t minOperands;
   std::size_t maxOperands;
   unsigned options;
+  const NumberRule* number;  // the rule of a number operand; null: not a number
   std::string_view summary;
   std::string_view details;
 };
@@ -49,26 +72,28 @@ struct CommandSpec {
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
 constexpr std::array<CommandSpec, 6> kCommands = {{
-    {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions,
+    {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions, nullptr,
      "convert PLAYER.DAT for a Tavik game (menu C)",
      "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
      "does once its question is answered with Y.\n"},
-    {"export", BatchCommand::kExport, "[--overwrite]", 0, 0, kOverwriteOption,
+    {"export", BatchCommand::kExport, "[--overwrite]", 0, 0, kOverwriteOption, nullptr,
      "write the datafile TKDATA.OUT (menu E)",
      "Writes TKDATA.OUT as menu E does. An existing TKDATA.OUT may hold mail that\n"
      "has not been sent yet: it is kept and the command refused, unless --overwrite.\n"},
-    {"import", BatchCommand::kImport, "FILE...", 1, kAny, kNoOptions,
+    {"import", BatchCommand::kImport, "FILE...", 1, kAny, kNoOptions, nullptr,
      "import each datafile in turn (menu I)",
      "Imports each FILE as menu I does, going on with the next after a refusal.\n"},
-    {"player", BatchCommand::kPlayer, "[N]", 0, 1, kNoOptions,
+    {"player", BatchCommand::kPlayer, "[--renumber] [N]", 0, 1, kRenumberOption, &kPlayerNumbers,
      "show the own player number, or set it to N (menu S)",
      "Without N, shows the own player number; with N (0 to 9), sets it as menu S\n"
-     "does once its question is answered with Y.\n"},
-    {"game", BatchCommand::kGame, "[DIR]", 0, 1, kNoOptions,
+     "does. Once PLAYER.DAT is converted, its records are laid out by number: a\n"
+     "number already set is then changed only with --renumber, the answer Y to\n"
+     "menu S's question; without it the command is refused with S's warning.\n"},
+    {"game", BatchCommand::kGame, "[DIR]", 0, 1, kNoOptions, nullptr,
      "show the KEZA directory, or set it to DIR (menu K)",
      "Without DIR, shows the KEZA directory; with DIR, sets it as menu K does: DIR\n"
      "must hold KEZA.DAT.\n"},
-    {"exchange", BatchCommand::kExchange, "[--keep DAYS] DIR", 1, 1, kKeepOption,
+    {"exchange", BatchCommand::kExchange, "[--keep DAYS] DIR", 1, 1, kKeepOption, nullptr,
      "one exchange round through the shared folder DIR",
      "Makes one exchange round through the folder DIR, which a sync tool or a file\n"
      "area shares with the other participants: publishes the own new datafile\n"
@@ -129,7 +154,8 @@ std::string OptionLine(const OptionSpec& option) {
   std::string names;
   if (option.shortName != 0) {
     const char shortName[] = {'-', option.shortName};
-    names = Joined({std::string_view(shortName, 2), " ", option.value, ", "});
+    names = Joined(
+        {std::string_view(shortName, 2), option.value.empty() ? "" : " ", option.value, ", "});
   }
   names.append("--").append(option.longName);
   if (!option.value.empty()) names.append("=").append(option.value);
@@ -167,19 +193,30 @@ std::string CommandHelp(const CommandSpec& command) {
   return text;
 }
 
-std::optional<int> ParseDays(std::string_view text) {
-  constexpr int kMostDays = 100000;
-  int days = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || days < 0 ||
-      days > kMostDays) {
-    return std::nullopt;
-  }
-  return days;
+std::optional<int> ParseNumber(std::string_view text, const NumberRule& rule) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || !std::all_of(text.begin(), text.end(), digit)) return std::nullopt;
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || number < rule.least || number > rule.most) return std::nullopt;
+  return number;
+}
+
+// "'player' needs a player number, not '10'. Valid player numbers are 0 to 9."
+std::string NumberError(std::string_view needer, std::string_view text, const NumberRule& rule) {
+  return Joined({needer, " needs ", rule.what, ", not ", Quoted(text), ". ", rule.valid});
+}
+
+// A negative number where a command takes a number is an operand out of
+// range, not an option.
+bool IsNegativeNumber(std::string_view argument) {
+  return argument.size() > 1 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
 }
 
 // Walks the arguments once, left to right. The first help, version or error
-// met decides, as a getopt loop that acts on each option at once would.
+// met decides, as a getopt loop that acts on each option at once would; but
+// --help or --version before any command takes no operand, so an operand
+// after it is an error even so.
 class Parser {
  public:
   explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
@@ -189,24 +226,33 @@ class Parser {
       const std::string_view argument = arguments_[next_];
       if (!optionsEnded_ && argument == "--") {
         optionsEnded_ = true;
-      } else if (!optionsEnded_ && argument.size() > 1 && argument[0] == '-') {
+      } else if (!optionsEnded_ && argument.size() > 1 && argument[0] == '-' &&
+                 !(command_ != nullptr && command_->number != nullptr &&
+                   IsNegativeNumber(argument))) {
         Option(argument);
       } else {
         Word(argument);
       }
     }
-    if (!decided_) Finish();
+    if (!decided_ && programOption_.empty()) Finish();
     return result_;
   }
 
  private:
+  // After a --help or --version that decided, the options are passed over.
   void Fail(std::string error) {
+    if (!programOption_.empty()) return;
     result_.kind = ParsedArguments::Kind::kUsageError;
     result_.error = std::move(error);
     decided_ = true;
   }
 
   void Word(std::string_view word) {
+    if (!programOption_.empty()) {
+      const std::string option(programOption_);
+      programOption_ = {};
+      return Fail("unexpected argument " + Quoted(word) + " after " + Quoted(option));
+    }
     if (command_ != nullptr || helpWord_) {
       operands_.emplace_back(word);
     } else if (word == "help") {
@@ -245,16 +291,15 @@ class Parser {
   }
 
   void Apply(const OptionSpec& option, std::string_view shown, std::string_view value) {
+    if (!programOption_.empty()) return;
     switch (option.id) {
       case OptionId::kHelp:
         result_.kind = ParsedArguments::Kind::kHelp;
         result_.helpText = command_ ? CommandHelp(*command_) : GeneralHelp();
-        decided_ = true;
-        return;
+        return Decide(shown);
       case OptionId::kVersion:
         result_.kind = ParsedArguments::Kind::kVersion;
-        decided_ = true;
-        return;
+        return Decide(shown);
       case OptionId::kDirectory:
         if (command_ != nullptr || helpWord_) {
           return Fail("option " + Quoted(shown) + " must come before the command");
@@ -264,6 +309,7 @@ class Parser {
         return;
       case OptionId::kOverwrite:
       case OptionId::kKeep:
+      case OptionId::kRenumber:
         break;
     }
     // A command's own option: only after that command.
@@ -273,10 +319,22 @@ class Parser {
     }
     if (option.id == OptionId::kOverwrite) {
       result_.request.overwrite = true;
-    } else if (const auto days = ParseDays(value)) {
+    } else if (option.id == OptionId::kRenumber) {
+      result_.request.renumber = true;
+    } else if (const auto days = ParseNumber(value, kDays)) {
       result_.request.keepDays = *days;
     } else {
-      Fail("option " + Quoted(shown) + " needs a number of days, not " + Quoted(value));
+      Fail(NumberError("option " + Quoted(shown), value, kDays));
+    }
+  }
+
+  // A help or version request; one before any command still has its
+  // operands checked.
+  void Decide(std::string_view shown) {
+    if (command_ == nullptr && !helpWord_) {
+      programOption_ = shown;
+    } else {
+      decided_ = true;
     }
   }
 
@@ -289,6 +347,10 @@ class Parser {
       }
       result_.kind = ParsedArguments::Kind::kHelp;
       result_.helpText = asked ? CommandHelp(*asked) : GeneralHelp();
+      return;
+    }
+    if (command_ == nullptr && !result_.request.workDir.empty()) {
+      result_.kind = ParsedArguments::Kind::kMenu;
       return;
     }
     if (command_ == nullptr) return Fail("no command given");
@@ -304,6 +366,12 @@ class Parser {
     if (command_->command == BatchCommand::kExchange && operands_[0].empty()) {
       return Fail(Quoted(command_->name) + " needs DIR, not an empty name");
     }
+    if (command_->number != nullptr && !operands_.empty()) {
+      const auto number = ParseNumber(operands_[0], *command_->number);
+      if (!number)
+        return Fail(NumberError(Quoted(command_->name), operands_[0], *command_->number));
+      operands_[0] = std::to_string(*number);
+    }
     result_.kind = ParsedArguments::Kind::kRun;
     result_.request.command = command_->command;
     result_.request.operands = std::move(operands_);
@@ -314,6 +382,7 @@ class Parser {
   bool optionsEnded_ = false;
   bool decided_ = false;
   bool helpWord_ = false;
+  std::string_view programOption_;  // the --help or --version met before any command
   const CommandSpec* command_ = nullptr;
   std::vector<std::string> operands_;
   ParsedArguments result_;

@@ -1,8 +1,9 @@
 // The command line of the batch commands, `tavik [-C DIR] COMMAND [OPTIONS]
 // [ARGS]`: parsed in the GNU manner (options and operands in any order after
 // the command, `--` ends the options, `--name=value` or `--name value`), into
-// one request, a help or version request, or a usage error that names
-// itself. The texts of --help and --version live here too.
+// one request, a help or version request, the menu in another directory, or
+// a usage error that names itself. The texts of --help and --version live
+// here too.
 #pragma once
 
 #include <span>
@@ -20,8 +21,9 @@ struct BatchRequest {
   std::string workDir;  // from -C; empty: the current directory
   BatchCommand command = BatchCommand::kConvert;
   bool overwrite = false;             // export
+  bool renumber = false;              // player: may change a number set on a converted world
   int keepDays = kDefaultKeepDays;    // exchange
-  std::vector<std::string> operands;  // FILE..., N, DIR
+  std::vector<std::string> operands;  // FILE..., N (one digit), DIR
 };
 
 struct ParsedArguments {
@@ -29,6 +31,7 @@ struct ParsedArguments {
     kRun,         // request holds the command to run
     kHelp,        // helpText is to be shown
     kVersion,     // the version line is to be shown
+    kMenu,        // -C DIR alone: the menu is to run, in request.workDir
     kUsageError,  // error names what was wrong; the usage line follows it
   };
   Kind kind = Kind::kUsageError;

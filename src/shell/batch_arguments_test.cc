@@ -61,7 +61,12 @@ TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
   const Case cases[] = {
       {{"frobnicate"}, "unknown command 'frobnicate'"},
       {{"Export"}, "unknown command 'Export'"},
-      {{"-C", "/w"}, "no command given"},
+      {{"--"}, "no command given"},
+      {{"--version", "extra"}, "unexpected argument 'extra' after '--version'"},
+      {{"-h", "export"}, "unexpected argument 'export' after '-h'"},
+      {{"-C", "/w", "--help", "--bogus", "--", "-x"}, "unexpected argument '-x' after '--help'"},
+      {{"--renumber", "player", "3"}, "unknown option '--renumber'"},
+      {{"game", "--renumber", "/g"}, "unknown option '--renumber' for 'game'"},
       {{"--bogus", "export"}, "unknown option '--bogus'"},
       {{"-x", "export"}, "unknown option '-x'"},
       {{"export", "--bogus=1"}, "unknown option '--bogus'"},
@@ -72,8 +77,6 @@ TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
       {{"-C"}, "option '-C' needs a value (DIR)"},
       {{"--directory="}, "option '--directory' needs a directory"},
       {{"exchange", "/share", "--keep"}, "option '--keep' needs a value (DAYS)"},
-      {{"exchange", "--keep", "x", "/s"}, "option '--keep' needs a number of days, not 'x'"},
-      {{"exchange", "--keep=-1", "/s"}, "option '--keep' needs a number of days, not '-1'"},
       {{"export", "--overwrite=yes"}, "option '--overwrite' takes no value"},
       {{"import"}, "'import' needs FILE..."},
       {{"exchange"}, "'exchange' needs DIR"},
@@ -88,6 +91,70 @@ TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
     const ParsedArguments parsed = Parse(c.arguments);
     EXPECT_EQ(parsed.kind, Kind::kUsageError) << c.error;
     EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+// Every number out of range, or not a number, is one usage error that says
+// what the valid numbers are.
+TEST(BatchArguments, NumbersOutOfRangeAreUsageErrorsThatGiveTheRange) {
+  const std::string_view kPlayer = "'player' needs a player number, not ";
+  const std::string_view kDays = "option '--keep' needs a number of days, not ";
+  const struct {
+    std::initializer_list<std::string_view> arguments;
+    std::string_view needs;
+    std::string_view given;
+  } kCases[] = {
+      {{"player", "10"}, kPlayer, "'10'"},
+      {{"player", "-1"}, kPlayer, "'-1'"},
+      {{"player", "x"}, kPlayer, "'x'"},
+      {{"player", ""}, kPlayer, "''"},
+      {{"player", "+3"}, kPlayer, "'+3'"},
+      {{"player", "--renumber", "99999999999"}, kPlayer, "'99999999999'"},
+      {{"player", "--", "-3"}, kPlayer, "'-3'"},
+      {{"exchange", "--keep", "x", "/s"}, kDays, "'x'"},
+      {{"exchange", "--keep=-1", "/s"}, kDays, "'-1'"},
+      {{"exchange", "--keep", "-1", "/s"}, kDays, "'-1'"},
+      {{"exchange", "--keep=100001", "/s"}, kDays, "'100001'"},
+  };
+  for (const auto& c : kCases) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    const std::string range = c.needs == kPlayer ? ". Valid player numbers are 0 to 9."
+                                                 : ". Valid numbers of days are 0 to 100000.";
+    EXPECT_EQ(parsed.kind, Kind::kUsageError) << c.given;
+    EXPECT_EQ(parsed.error, std::string(c.needs) + std::string(c.given) + range);
+  }
+  // The bounds themselves are numbers, written plainly.
+  const struct {
+    std::initializer_list<std::string_view> arguments;
+    std::string operand;
+    bool renumber;
+    int keepDays;
+  } kValid[] = {
+      {{"player", "0"}, "0", false, 30},
+      {{"player", "9", "--renumber"}, "9", true, 30},
+      {{"player", "--renumber", "07"}, "7", true, 30},
+      {{"exchange", "--keep=100000", "/s"}, "/s", false, 100000},
+  };
+  for (const auto& c : kValid) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.kind, Kind::kRun) << c.operand << ": " << parsed.error;
+    EXPECT_EQ(parsed.request.operands, std::vector<std::string>{c.operand});
+    EXPECT_EQ(parsed.request.renumber, c.renumber) << c.operand;
+    EXPECT_EQ(parsed.request.keepDays, c.keepDays) << c.operand;
+  }
+}
+
+// -C DIR without a command is the menu, in DIR.
+TEST(BatchArguments, TheDirectoryAloneIsTheMenuThere) {
+  const struct {
+    std::initializer_list<std::string_view> arguments;
+    std::string workDir;
+  } kCases[] = {
+      {{"-C", "/w"}, "/w"}, {{"--directory=/a", "-C/b"}, "/b"}, {{"-C", "/w", "--"}, "/w"}};
+  for (const auto& c : kCases) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.kind, Kind::kMenu) << c.workDir << ": " << parsed.error;
+    EXPECT_EQ(parsed.request.workDir, c.workDir);
   }
 }
 
@@ -117,6 +184,12 @@ TEST(BatchArguments, HelpAndVersionAnywhereTheFirstMetDecides) {
   EXPECT_EQ(Parse({"--version"}).kind, Kind::kVersion);
   EXPECT_EQ(Parse({"exchange", "--version"}).kind, Kind::kVersion);
   EXPECT_EQ(Parse({"--version", "--help"}).kind, Kind::kVersion);
+  // The short names, and options after the first that are passed over.
+  EXPECT_EQ(Parse({"-V"}).kind, Kind::kVersion);
+  EXPECT_EQ(Parse({"-h"}).helpText, general.helpText);
+  EXPECT_EQ(Parse({"export", "-h"}).helpText, exportHelp.helpText);
+  EXPECT_EQ(Parse({"--version", "--bogus", "-C", "/w"}).kind, Kind::kVersion);
+  EXPECT_NE(general.helpText.find("\n  -h, --help "), std::string::npos) << general.helpText;
   // After "--" they are operands.
   EXPECT_EQ(Parse({"import", "--", "--help"}).request.operands, std::vector<std::string>{"--help"});
 }

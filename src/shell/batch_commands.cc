@@ -89,13 +89,15 @@ int Import(Session& session, const std::vector<std::string>& files) {
   return status;
 }
 
-int Player(Session& session, const std::vector<std::string>& operands) {
-  if (operands.empty()) {
+int Player(Session& session, const BatchRequest& request) {
+  if (request.operands.empty()) {
     WriteColourLine(session.console, PlayerNumberLine(session));
     return kExitDone;
   }
-  // The command line answers S's question whether to change a number set.
-  const SettingResult result = RunSetPlayerNumber(session, operands[0]);
+  // --renumber is the answer to S's question whether to change a number set.
+  const SettingResult result =
+      RunSetPlayerNumber(session, request.operands[0],
+                         request.renumber ? Renumbering::kConfirmed : Renumbering::kUnconfirmed);
   ShowPlayerNumberResult(session.console, result);
   return ExitStatusOf(result.outcome);
 }
@@ -128,7 +130,7 @@ int RunCommand(Session& session, const BatchRequest& request) {
     case BatchCommand::kImport:
       return Import(session, request.operands);
     case BatchCommand::kPlayer:
-      return Player(session, request.operands);
+      return Player(session, request);
     case BatchCommand::kGame:
       return Game(session, request.operands);
     case BatchCommand::kExchange:
@@ -137,9 +139,16 @@ int RunCommand(Session& session, const BatchRequest& request) {
   return Exchange(session, request);
 }
 
+// A command that only shows what is set writes no file, not even at the
+// start-up.
+bool ShowsOnly(const BatchRequest& request) {
+  return (request.command == BatchCommand::kPlayer || request.command == BatchCommand::kGame) &&
+         request.operands.empty();
+}
+
 }  // namespace
 
-int RunBatch(std::span<const std::string_view> arguments, Session& session) {
+std::optional<int> RunBatch(std::span<const std::string_view> arguments, Session& session) {
   Console& console = session.console;
   try {
     const ParsedArguments parsed = ParseBatchArguments(arguments);
@@ -152,6 +161,7 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
         return kExitDone;
       case ParsedArguments::Kind::kUsageError:
         return UsageError(console, parsed.error);
+      case ParsedArguments::Kind::kMenu:
       case ParsedArguments::Kind::kRun:
         break;
     }
@@ -162,7 +172,8 @@ int RunBatch(std::span<const std::string_view> arguments, Session& session) {
                           "cannot change to directory '" + request.workDir + "': " + error);
       }
     }
-    StartUp(session);
+    if (parsed.kind == ParsedArguments::Kind::kMenu) return std::nullopt;
+    StartUp(session, ShowsOnly(request) ? StartUpMode::kShowing : StartUpMode::kChanging);
     return RunCommand(session, request);
   } catch (const SessionEnded&) {
     return kExitBroken;

@@ -397,6 +397,28 @@ bool NewsAppended(const MemoryFileSystem& files, const Journal& journal) {
   return !journal.committed && files.ReadFile("host/LOGNOW.TXT") != kOriginalNews;
 }
 
+// The journal keeps the datafile's name as typed; a directory in it is
+// shown as typed, the file's own name upper-cased.
+TEST_F(RecoveryScreenTest, TheDatafileIsNamedWithItsDirectoryAsTyped) {
+  const struct {
+    std::function<bool(const MemoryFileSystem&, const Journal&)> state;
+    std::string shown;
+  } kCases[] = {
+      {Committed, "Finishing an interrupted import of in/Box/TKDATA.5...Done\n"},
+      {NewsAppended, "Undoing an interrupted import of in/Box/TKDATA.5...Done\n"},
+  };
+  for (const auto& c : kCases) {
+    auto files = KilledWhen(true, kImportKeys, c.state);
+    ASSERT_TRUE(files);
+    JournalRead read = DecodeJournal(files->ReadFile("tavikj.dat").value_or(""));
+    ASSERT_EQ(read.state, JournalState::kFound);
+    read.journal.name = "in/Box/tkdata.5";
+    files->WriteFile("tavikj.dat", read.journal.committed ? EncodeJournalCommit(read.journal)
+                                                          : EncodeJournalStart(read.journal));
+    EXPECT_EQ(StartScreen(*files), c.shown);
+  }
+}
+
 TEST_F(RecoveryScreenTest, FinishingAndUndoingAnImport) {
   auto committed = KilledWhen(true, kImportKeys, Committed);
   ASSERT_TRUE(committed);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,7 @@ int RunMenuProgram() {
   return tavik::RunMenu(session);
 }
 
-int RunBatchProgram(const std::vector<std::string_view>& arguments) {
+std::optional<int> RunBatchProgram(const std::vector<std::string_view>& arguments) {
   tavik::PosixFileSystem files;
   tavik::SystemClock clock;
   // The terminal here only takes the signals in hand (no input is read, so
@@ -45,7 +46,10 @@ int RunBatchProgram(const std::vector<std::string_view>& arguments) {
 int main(int argc, char** argv) {
   try {
     if (argc <= 1) return RunMenuProgram();
-    return RunBatchProgram(std::vector<std::string_view>(argv + 1, argv + argc));
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // -C DIR alone: the menu, in DIR, once the batch side has changed there.
+    if (const auto status = RunBatchProgram(arguments)) return *status;
+    return RunMenuProgram();
   } catch (const tavik::SessionEnded&) {
     // The start-up's recovery can wait for a key before the menu runs, and
     // the menu catches only the ends that come after it.

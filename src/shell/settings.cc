@@ -19,9 +19,10 @@ bool WriteSettings(Session& session, std::string_view ownNumber, std::string_vie
 
 }  // namespace
 
-void LoadSettings(Session& session) {
+void LoadSettings(Session& session, MissingSettings missing) {
   const std::string path = session.WorkFile(kSettingsFileName);
   auto reader = TextReader::Open(session.files, path);
+  if (!reader && missing == MissingSettings::kLeave) return;
   if (!reader) {
     // A failure to create it is not shown: the defaults hold for this run,
     // and the next save reports the trouble.

@@ -7,9 +7,14 @@
 
 namespace tavik {
 
-// Reads the settings, creating the file with "-1" and "NONE" when it cannot
-// be opened. A player number outside 16 bits leaves OwnNumber unset.
-void LoadSettings(Session& session);
+// What reading the settings does when TAVIK.DAT cannot be opened.
+enum class MissingSettings {
+  kCreate,  // creates the file with "-1" and "NONE", and reads it
+  kLeave,   // writes nothing: OwnNumber and HostDir stay as they are
+};
+
+// Reads the settings. A player number outside 16 bits leaves OwnNumber unset.
+void LoadSettings(Session& session, MissingSettings missing);
 
 // Rewrites TAVIK.DAT from OwnNumber and HostDir.
 Status SaveSettings(Session& session);

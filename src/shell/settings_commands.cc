@@ -3,6 +3,7 @@
 #include "console/colour_writer.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
+#include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
 #include "platform/name_lookup.h"
 #include "shell/settings.h"
@@ -34,15 +35,38 @@ void ShowSettingResult(Console& console, const SettingResult& result, const std:
   WaitForKey(console);
 }
 
+// What S shows before it asks whether to change a number already set.
+void WriteRenumberWarning(Console& console) {
+  WriteColourLine(console, "`$Player number already set!");
+  console.LineEnd();
+  WriteColourLine(console,
+                  "`0Changing your player number will interfere with normal game operation.");
+  WriteColourLine(console, "`0If you are starting a new game, then proceed.");
+}
+
+bool PlayerFileConverted(Session& session) {
+  if (!session.HostDirSet()) return false;
+  const auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+  return playerFile && playerFile->IsConverted();
+}
+
 }  // namespace
 
-SettingResult RunSetPlayerNumber(Session& session, std::string_view answer) {
+SettingResult RunSetPlayerNumber(Session& session, std::string_view answer,
+                                 Renumbering renumbering) {
   if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') {
     return {Outcome::kRefused, std::string(answer), {}};
   }
   const auto lock = EnterWorld(session, false);
   if (!lock) return {Outcome::kRefused, {}, {}, true};
-  session.ownNumber = static_cast<std::int16_t>(answer[0] - '0');
+  const auto number = static_cast<std::int16_t>(answer[0] - '0');
+  if (renumbering == Renumbering::kUnconfirmed && session.OwnNumberSet() &&
+      number != session.ownNumber && PlayerFileConverted(session)) {
+    SettingResult refused{Outcome::kRefused, std::string(answer), {}};
+    refused.renumbering = true;
+    return refused;
+  }
+  session.ownNumber = number;
   return Saved(session, std::string(answer));
 }
 
@@ -64,11 +88,7 @@ void SetPlayerNumber(Session& session) {
   console.LineEnd();
   console.LineEnd();
   if (session.OwnNumberSet()) {
-    WriteColourLine(console, "`$Player number already set!");
-    console.LineEnd();
-    WriteColourLine(console,
-                    "`0Changing your player number will interfere with normal game operation.");
-    WriteColourLine(console, "`0If you are starting a new game, then proceed.");
+    WriteRenumberWarning(console);
     console.LineEnd();
     WriteColour(console, "`3Are you sure you wish to change it? ");
     if (!ReadYesNo(console)) return;
@@ -80,7 +100,7 @@ void SetPlayerNumber(Session& session) {
   const std::string_view answer(&key, 1);
   console.Write(answer);  // the echo comes before the test
   console.LineEnd();
-  ShowPlayerNumberResult(console, RunSetPlayerNumber(session, answer));
+  ShowPlayerNumberResult(console, RunSetPlayerNumber(session, answer, Renumbering::kConfirmed));
 }
 
 void SetHostDir(Session& session) {
@@ -94,8 +114,15 @@ void SetHostDir(Session& session) {
 }
 
 void ShowPlayerNumberResult(Console& console, const SettingResult& result) {
+  if (result.renumbering) {
+    const ErrorLines refusal(console);
+    console.LineEnd();
+    WriteRenumberWarning(console);
+    WaitForKey(console);
+    return;
+  }
   ShowSettingResult(console, result, "`%Player number is now `7" + result.value,
-                    "`0Valid player numbers are 0 to 9.");
+                    "`0" + std::string(kValidPlayerNumbersText));
 }
 
 void ShowHostDirResult(Console& console, const SettingResult& result) {

@@ -12,6 +12,14 @@
 
 namespace tavik {
 
+// S's refusal of a key that is not a digit, which the command line's usage
+// error for a number out of range says too.
+inline constexpr std::string_view kValidPlayerNumbersText = "Valid player numbers are 0 to 9.";
+
+// Whether a change of a number already set has been confirmed: by the
+// answer Y to S's question, or by `tavik player --renumber`.
+enum class Renumbering { kConfirmed, kUnconfirmed };
+
 struct SettingResult {
   // Refused: the answer was not a player number, or the directory holds no
   // KEZA.DAT; nothing changed.
@@ -25,10 +33,16 @@ struct SettingResult {
   // Another Tavik kept the world lock: nothing changed, and the screen has
   // said so.
   bool halted = false;
+  // Refused: the change of a number set was not confirmed while PLAYER.DAT
+  // is converted, its records laid out by the numbers; nothing changed.
+  bool renumbering = false;
 };
 
 // Sets OwnNumber from an answer of one digit 0..9 and saves the settings.
-SettingResult RunSetPlayerNumber(Session& session, std::string_view answer);
+// Unconfirmed, it refuses to change a number already set to another while
+// PLAYER.DAT is converted.
+SettingResult RunSetPlayerNumber(Session& session, std::string_view answer,
+                                 Renumbering renumbering);
 
 // Sets HostDir to a non-empty entry (an empty one is refused), with a slash appended when it has
 // none, when KEZA.DAT is found there, and saves the settings.

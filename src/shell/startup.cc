@@ -21,22 +21,24 @@ std::int16_t ReadGameDay(Session& session) {
 
 }  // namespace
 
-void StartUp(Session& session) {
+void StartUp(Session& session, StartUpMode mode) {
+  const bool changing = mode == StartUpMode::kChanging;
   for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   session.ownNumber = -1;
   session.hostDir = kNoHostDir;
-  LoadSettings(session);
+  LoadSettings(session, changing ? MissingSettings::kCreate : MissingSettings::kLeave);
   // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
   if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
   // A change a cut-short run left behind is finished or undone first, unless
   // another Tavik is at work: then the next command that changes files does
-  // it under the lock. The first marks are saved under the lock too.
-  const auto lock = WorldLock::TakeIfFree(session);
+  // it under the lock. The first marks are saved under the lock too. A
+  // command that only shows takes no lock and shows the files as they are.
+  const auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
   if (lock) RecoverInterrupted(session);
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.
-  if (!LoadMarks(session).Ok()) (void)RenewMarks(session);
+  if (!LoadMarks(session).Ok() && changing) (void)RenewMarks(session);
   session.gameDay = ReadGameDay(session);
 }
 

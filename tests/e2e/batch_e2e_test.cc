@@ -127,12 +127,8 @@ TEST_F(TwinWorlds, EachBatchCommandDoesWhatItsMenuCommandDoes) {
        }},
       {"itkdata.out\r", 4, {"import", "tkdata.out"}, 1, none},  // the own datafile
       {"inothere\r", 4, {"import", "nothere"}, 1, none},
-      {"sy7", 5, {"player", "7"}, 0, none},
-      {"sx",
-       1,
-       {"player", "x"},
-       1,
-       [](const std::string& work) { testing::WriteFile(work + "tavik.dat", "-1\r\ngame/\r\n"); }},
+      // Converted: --renumber answers S's question with Y.
+      {"sy7", 5, {"player", "--renumber", "7"}, 0, none},
       {"kgame\r", 1, {"game", "game"}, 0, none},
       {"knowhere\r", 1, {"game", "nowhere"}, 1, none},
       {"c",
@@ -218,6 +214,18 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
       {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
       {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
+      {{"--version", "extra"}, "tavik: unexpected argument 'extra' after '--version'\n"},
+      {{"player", "x"},
+       "tavik: 'player' needs a player number, not 'x'. Valid player numbers are 0 to 9.\n"},
+      {{"player", "10"},
+       "tavik: 'player' needs a player number, not '10'. Valid player numbers are 0 to 9.\n"},
+      {{"player", "--renumber", "-1"},
+       "tavik: 'player' needs a player number, not '-1'. Valid player numbers are 0 to 9.\n"},
+      {{"exchange", "--keep", "-1", root / "share"},
+       "tavik: option '--keep' needs a number of days, not '-1'. Valid numbers of days are 0 to "
+       "100000.\n"},
+      {{"-C", root / "nowhere"},
+       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
       {{"-C", root / "nowhere", "export"},
        "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
       {{"exchange", root / "nowhere"},
@@ -247,6 +255,89 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out, "tavik 1.30\n");
   // -C works from anywhere.
   EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
+}
+
+// A message that names a path as typed upper-cases the file's own name,
+// never the directories before it.
+TEST_F(TwinWorlds, ATypedPathIsNamedWithItsDirectoriesAsTyped) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::create_directories(root / "In Box");
+  testing::WriteFile(root / "In Box/tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  const CommandRun run = RunTavikCommand(batch, {"import", root / "In Box/tkdata.5"});
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_NE(run.out.find("\nImport complete: " + root / "In Box/" + "TKDATA.5\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// Showing what is set writes nothing: no settings, marks or lock file, in
+// a new directory or in a world that has not been started yet.
+TEST_F(TwinWorlds, CommandsThatOnlyShowCreateNoFile) {
+  const std::string empty = root / "empty/";
+  fs::create_directories(empty);
+  const struct {
+    std::string dir;
+    Lines arguments;
+    std::string shown;
+  } kCases[] = {
+      {empty, {"player"}, "Please set your player number.\n"},
+      {empty, {"game"}, "Tavik v1.30 - Using NONE\n"},
+      {empty, {"help"}, "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]\n"},
+      {root / "", {"-C", empty, "player"}, "Please set your player number.\n"},
+      {batch, {"player"}, "Player number: 1\n"},
+      {batch, {"game"}, "Tavik v1.30 - Using " + batch + "game/\n"},
+  };
+  const auto world = Files(batch);
+  for (const auto& c : kCases) {
+    const CommandRun run = RunTavikCommand(c.dir, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_TRUE(run.out.starts_with(c.shown)) << run.out;
+    EXPECT_TRUE(fs::is_empty(empty)) << c.arguments[0];
+    EXPECT_EQ(Files(batch), world) << c.arguments[0];
+  }
+  EXPECT_FALSE(testing::PathExists(root / "tavik.dat"));
+}
+
+// Once PLAYER.DAT is converted, its records are laid out by the numbers: a
+// number set changes only when --renumber confirms it.
+TEST_F(TwinWorlds, ChangingTheNumberOfAConvertedWorldNeedsRenumber) {
+  const CommandRun unconverted = RunTavikCommand(batch, {"player", "4"});
+  EXPECT_EQ(unconverted.exitCode, 0) << unconverted.error;
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  const auto before = Files(batch);
+  const CommandRun refused = RunTavikCommand(batch, {"player", "5"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.error,
+            "Player number already set!\n\n"
+            "Changing your player number will interfere with normal game operation.\n"
+            "If you are starting a new game, then proceed.\n");
+  EXPECT_EQ(Files(batch), before);
+  const struct {
+    Lines arguments;
+    std::string settings;
+  } kChanges[] = {
+      {{"player", "4"}, "4\r\n"},  // the same number again
+      {{"player", "--renumber", "5"}, "5\r\n"},
+  };
+  for (const auto& change : kChanges) {
+    const CommandRun run = RunTavikCommand(batch, change.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(run.out, "Player number is now " + change.settings.substr(0, 1) + "\n");
+    EXPECT_TRUE(testing::ReadFile(batch + "tavik.dat").starts_with(change.settings));
+  }
+}
+
+// `tavik -C DIR` alone is the menu started in DIR, byte for byte.
+TEST_F(TwinWorlds, TheDirectoryAloneOpensTheMenuThere) {
+  const ProgramRun started = RunTavik(menu, "x q");
+  const ProgramRun moved = RunTavik(root / "", "x q", {"-C", batch});
+  EXPECT_EQ(moved.exitCode, started.exitCode);
+  std::string expected = started.output;
+  expected.replace(expected.find(menu), menu.size(), batch);
+  EXPECT_EQ(moved.output, expected);
+  EXPECT_EQ(Files(batch), Files(menu));
+  EXPECT_FALSE(testing::PathExists(root / "tavik.dat"));
 }
 
 // ---------------------------------------------------------------------------

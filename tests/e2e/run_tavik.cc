@@ -52,6 +52,14 @@ void ApplySgr(Screen& screen, const std::string& params) {
   }
 }
 
+// The argument vector of `tavik ARGUMENTS...`, pointing into `arguments`.
+std::vector<char*> ArgumentVector(std::string& name, std::vector<std::string>& arguments) {
+  std::vector<char*> argv{name.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
 
 std::string TavikBinary() {
@@ -59,16 +67,21 @@ std::string TavikBinary() {
   return binary ? binary : "build/tavik";
 }
 
-ProgramRun RunTavik(const std::string& dir, const std::string& keys) {
-  return StartedTavik(dir, keys).Wait();
+ProgramRun RunTavik(const std::string& dir, const std::string& keys,
+                    const std::vector<std::string>& arguments) {
+  return StartedTavik(dir, keys, arguments).Wait();
 }
 
-StartedTavik::StartedTavik(const std::string& dir, const std::string& keys)
+StartedTavik::StartedTavik(const std::string& dir, const std::string& keys,
+                           const std::vector<std::string>& arguments)
     : io_(std::make_unique<testing::TempDir>()) {
   testing::WriteFile(*io_ / "keys", keys);
   const std::string in = *io_ / "keys";
   const std::string out = *io_ / "screen";
   const std::string binary = TavikBinary();
+  std::string name = "tavik";
+  std::vector<std::string> copies = arguments;
+  const std::vector<char*> argv = ArgumentVector(name, copies);
   pid_ = fork();
   if (pid_ == 0) {
     const int input = open(in.c_str(), O_RDONLY);
@@ -76,7 +89,7 @@ StartedTavik::StartedTavik(const std::string& dir, const std::string& keys)
     dup2(input, 0);
     dup2(output, 1);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(binary.c_str(), "tavik", nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
 }
@@ -100,12 +113,9 @@ ProgramRun StartedTavik::Kill() {
 
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments) {
   testing::TempDir io;
-  std::vector<char*> argv;
   std::string name = "tavik";
-  argv.push_back(name.data());
   std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(name, copies);
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);

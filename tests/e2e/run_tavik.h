@@ -20,8 +20,10 @@ struct ProgramRun {
 // The program under test, from the TAVIK_BINARY setting of the test run.
 std::string TavikBinary();
 
-// Runs tavik in `dir` with `keys` as its whole standard input.
-ProgramRun RunTavik(const std::string& dir, const std::string& keys);
+// Runs tavik in `dir` with `keys` as its whole standard input, and with
+// `arguments` after the program name (none: the menu).
+ProgramRun RunTavik(const std::string& dir, const std::string& keys,
+                    const std::vector<std::string>& arguments = {});
 
 struct CommandRun {
   int exitCode = -1;
@@ -36,7 +38,8 @@ CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string
 // once or kill one at a moment of its choosing.
 class StartedTavik {
  public:
-  StartedTavik(const std::string& dir, const std::string& keys);
+  StartedTavik(const std::string& dir, const std::string& keys,
+               const std::vector<std::string>& arguments = {});
   StartedTavik(const StartedTavik&) = delete;
   StartedTavik& operator=(const StartedTavik&) = delete;
   // Waits for it, killing it first when it is still running.
