@@ -201,35 +201,19 @@ TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
   EXPECT_NE(import.out.find("Import complete: TKDATA.5\n"), std::string::npos) << import.out;
 }
 
-TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
-  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
-  testing::WriteFile(root / "a-file", "");
-  struct Case {
-    Lines arguments;
-    std::string error;
-  };
-  const Case cases[] = {
-      {{"frobnicate"}, "tavik: unknown command 'frobnicate'\n"},
-      {{"export", "--force"}, "tavik: unknown option '--force'\n"},
-      {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
-      {{"--force"}, "tavik: unknown option '--force'\n"},
-      {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
-      // An empty name would make the working directory the folder.
-      {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
-      {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
-      {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
-      {{"-C", root / "nowhere", "export"},
-       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
-      {{"exchange", root / "nowhere"},
-       "The exchange folder " + root / "nowhere" + " cannot be read!\n"},
-      {{"exchange", root / "a-file"},
-       "The exchange folder " + root / "a-file" + " cannot be read!\n"},
-      // Not even root may create a file here.
-      {{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"},
-  };
-  const auto before = Files(batch);
-  for (const Case& c : cases) {
-    const CommandRun run = RunTavikCommand(batch, c.arguments);
+// A usage error: the command line, and how its message starts.
+struct UsageCase {
+  Lines arguments;
+  std::string error;
+};
+
+// Each case ends with status 2 and its message, says nothing on the standard
+// output, shows the usage line after a message of the parser's own, and
+// changes no file.
+void ExpectUsageErrors(const TwinWorlds& twins, const std::vector<UsageCase>& cases) {
+  const auto before = twins.Files(twins.batch);
+  for (const UsageCase& c : cases) {
+    const CommandRun run = RunTavikCommand(twins.batch, c.arguments);
     EXPECT_EQ(run.exitCode, 2) << c.error;
     EXPECT_EQ(run.out, "") << c.error;
     EXPECT_TRUE(run.error.starts_with(c.error)) << run.error;
@@ -238,8 +222,33 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
                 std::string::npos)
           << c.error;
     }
-    EXPECT_EQ(Files(batch), before) << c.error;
+    EXPECT_EQ(twins.Files(twins.batch), before) << c.error;
   }
+}
+
+TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  testing::WriteFile(root / "a-file", "");
+  ExpectUsageErrors(
+      *this,
+      {
+          {{"frobnicate"}, "tavik: unknown command 'frobnicate'\n"},
+          {{"export", "--force"}, "tavik: unknown option '--force'\n"},
+          {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
+          {{"--force"}, "tavik: unknown option '--force'\n"},
+          {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
+          // An empty name would make the working directory the folder.
+          {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
+          {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
+          {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
+          {{"-C", root / "nowhere", "export"},
+           "tavik: cannot change to directory '" + root / "nowhere" +
+               "': No such file or directory\n"},
+          {{"exchange", root / "nowhere"},
+           "The exchange folder " + root / "nowhere" + " cannot be read!\n"},
+          {{"exchange", root / "a-file"},
+           "The exchange folder " + root / "a-file" + " cannot be read!\n"},
+      });
   // Help and version go to the standard output.
   const CommandRun help = RunTavikCommand(batch, {"exchange", "--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -247,6 +256,15 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out, "tavik 1.30\n");
   // -C works from anywhere.
   EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
+}
+
+// /proc takes no new file, not even from root; a machine without it (a
+// container or a system that does not mount it) has no such folder to offer.
+TEST_F(TwinWorlds, AFolderNobodyCanWriteIsAUsageError) {
+  if (!fs::exists("/proc/self")) GTEST_SKIP() << "/proc is not mounted on this machine";
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ExpectUsageErrors(*this,
+                    {{{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"}});
 }
 
 // ---------------------------------------------------------------------------
@@ -487,6 +505,7 @@ class RsyncedFolders : public ExchangeRounds {
  protected:
   std::string FolderOf(const Participant& p) const override { return root / ("share-" + p.name); }
   void SetUp() override {
+    if (!ProgramOnPath("rsync")) GTEST_SKIP() << "rsync is not installed on this machine";
     ExchangeRounds::SetUp();
     for (const Participant& p : worlds) fs::create_directories(FolderOf(p));
   }
