@@ -12,6 +12,7 @@
 #include <set>
 
 #include "run_tavik.h"
+#include "version.h"
 #include "world.h"
 
 namespace tavik::e2e {
@@ -253,7 +254,8 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   const CommandRun help = RunTavikCommand(batch, {"exchange", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: tavik [-C DIR] exchange [--keep DAYS] DIR\n"));
-  EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out, "tavik 1.30\n");
+  EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out,
+            "tavik " + std::string(kShownVersion) + "\n");
   // -C works from anywhere.
   EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
 }
