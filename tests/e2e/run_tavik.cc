@@ -66,9 +66,10 @@ bool ProgramOnPath(const std::string& name) {
   while (true) {
     const std::size_t colon = rest.find(':');
     // An empty entry means the current directory.
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    std::string candidate(rest.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate.append("/").append(name);
+    if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
     rest.remove_prefix(colon + 1);
   }
