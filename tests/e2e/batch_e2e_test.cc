@@ -12,6 +12,7 @@
 #include <set>
 
 #include "run_tavik.h"
+#include "version.h"
 #include "world.h"
 
 namespace tavik::e2e {
@@ -197,47 +198,19 @@ TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
   EXPECT_NE(import.out.find("Import complete: TKDATA.5\n"), std::string::npos) << import.out;
 }
 
-TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
-  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
-  testing::WriteFile(root / "a-file", "");
-  struct Case {
-    Lines arguments;
-    std::string error;
-  };
-  const Case cases[] = {
-      {{"frobnicate"}, "tavik: unknown command 'frobnicate'\n"},
-      {{"export", "--force"}, "tavik: unknown option '--force'\n"},
-      {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
-      {{"--force"}, "tavik: unknown option '--force'\n"},
-      {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
-      // An empty name would make the working directory the folder.
-      {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
-      {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
-      {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
-      {{"--version", "extra"}, "tavik: unexpected argument 'extra' after '--version'\n"},
-      {{"player", "x"},
-       "tavik: 'player' needs a player number, not 'x'. Valid player numbers are 0 to 9.\n"},
-      {{"player", "10"},
-       "tavik: 'player' needs a player number, not '10'. Valid player numbers are 0 to 9.\n"},
-      {{"player", "--renumber", "-1"},
-       "tavik: 'player' needs a player number, not '-1'. Valid player numbers are 0 to 9.\n"},
-      {{"exchange", "--keep", "-1", root / "share"},
-       "tavik: option '--keep' needs a number of days, not '-1'. Valid numbers of days are 0 to "
-       "100000.\n"},
-      {{"-C", root / "nowhere"},
-       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
-      {{"-C", root / "nowhere", "export"},
-       "tavik: cannot change to directory '" + root / "nowhere" + "': No such file or directory\n"},
-      {{"exchange", root / "nowhere"},
-       "The exchange folder " + root / "nowhere" + " cannot be read!\n"},
-      {{"exchange", root / "a-file"},
-       "The exchange folder " + root / "a-file" + " cannot be read!\n"},
-      // Not even root may create a file here.
-      {{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"},
-  };
-  const auto before = Files(batch);
-  for (const Case& c : cases) {
-    const CommandRun run = RunTavikCommand(batch, c.arguments);
+// A usage error: the command line, and how its message starts.
+struct UsageCase {
+  Lines arguments;
+  std::string error;
+};
+
+// Each case ends with status 2 and its message, says nothing on the standard
+// output, shows the usage line after a message of the parser's own, and
+// changes no file.
+void ExpectUsageErrors(const TwinWorlds& twins, const std::vector<UsageCase>& cases) {
+  const auto before = twins.Files(twins.batch);
+  for (const UsageCase& c : cases) {
+    const CommandRun run = RunTavikCommand(twins.batch, c.arguments);
     EXPECT_EQ(run.exitCode, 2) << c.error;
     EXPECT_EQ(run.out, "") << c.error;
     EXPECT_TRUE(run.error.starts_with(c.error)) << run.error;
@@ -246,15 +219,63 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
                 std::string::npos)
           << c.error;
     }
-    EXPECT_EQ(Files(batch), before) << c.error;
+    EXPECT_EQ(twins.Files(twins.batch), before) << c.error;
   }
+}
+
+TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  testing::WriteFile(root / "a-file", "");
+  ExpectUsageErrors(
+      *this,
+      {
+          {{"frobnicate"}, "tavik: unknown command 'frobnicate'\n"},
+          {{"export", "--force"}, "tavik: unknown option '--force'\n"},
+          {{"import", "--overwrite", "f"}, "tavik: unknown option '--overwrite' for 'import'\n"},
+          {{"--force"}, "tavik: unknown option '--force'\n"},
+          {{"exchange"}, "tavik: 'exchange' needs DIR\n"},
+          // An empty name would make the working directory the folder.
+          {{"exchange", ""}, "tavik: 'exchange' needs DIR, not an empty name\n"},
+          {{"exchange", "--keep"}, "tavik: option '--keep' needs a value (DAYS)\n"},
+          {{"-C"}, "tavik: option '-C' needs a value (DIR)\n"},
+          {{"--version", "extra"}, "tavik: unexpected argument 'extra' after '--version'\n"},
+          {{"player", "x"},
+           "tavik: 'player' needs a player number, not 'x'. Valid player numbers are 0 to 9.\n"},
+          {{"player", "10"},
+           "tavik: 'player' needs a player number, not '10'. Valid player numbers are 0 to 9.\n"},
+          {{"player", "--renumber", "-1"},
+           "tavik: 'player' needs a player number, not '-1'. Valid player numbers are 0 to 9.\n"},
+          {{"exchange", "--keep", "-1", root / "share"},
+           "tavik: option '--keep' needs a number of days, not '-1'. Valid numbers of days are 0 "
+           "to 100000.\n"},
+          {{"-C", root / "nowhere"},
+           "tavik: cannot change to directory '" + root / "nowhere" +
+               "': No such file or directory\n"},
+          {{"-C", root / "nowhere", "export"},
+           "tavik: cannot change to directory '" + root / "nowhere" +
+               "': No such file or directory\n"},
+          {{"exchange", root / "nowhere"},
+           "The exchange folder " + root / "nowhere" + " cannot be read!\n"},
+          {{"exchange", root / "a-file"},
+           "The exchange folder " + root / "a-file" + " cannot be read!\n"},
+      });
   // Help and version go to the standard output.
   const CommandRun help = RunTavikCommand(batch, {"exchange", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: tavik [-C DIR] exchange [--keep DAYS] DIR\n"));
-  EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out, "tavik 1.30\n");
+  EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out,
+            "tavik " + std::string(kShownVersion) + "\n");
   // -C works from anywhere.
   EXPECT_EQ(RunTavikCommand(root / "", {"-C", batch, "player"}).out, "Player number: 1\n");
+}
+
+// /proc takes no new file, not even from root; a machine without it (a
+// container or a system that does not mount it) has no such folder to offer.
+TEST_F(TwinWorlds, AFolderNobodyCanWriteIsAUsageError) {
+  if (!fs::exists("/proc/self")) GTEST_SKIP() << "/proc is not mounted on this machine";
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ExpectUsageErrors(*this,
+                    {{{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"}});
 }
 
 // A message that names a path as typed upper-cases the file's own name,
@@ -281,11 +302,11 @@ TEST_F(TwinWorlds, CommandsThatOnlyShowCreateNoFile) {
     std::string shown;
   } kCases[] = {
       {empty, {"player"}, "Please set your player number.\n"},
-      {empty, {"game"}, "Tavik v1.30 - Using NONE\n"},
+      {empty, {"game"}, "Tavik v" + std::string(kShownVersion) + " - Using NONE\n"},
       {empty, {"help"}, "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]\n"},
       {root / "", {"-C", empty, "player"}, "Please set your player number.\n"},
       {batch, {"player"}, "Player number: 1\n"},
-      {batch, {"game"}, "Tavik v1.30 - Using " + batch + "game/\n"},
+      {batch, {"game"}, "Tavik v" + std::string(kShownVersion) + " - Using " + batch + "game/\n"},
   };
   const auto world = Files(batch);
   for (const auto& c : kCases) {
@@ -578,6 +599,7 @@ class RsyncedFolders : public ExchangeRounds {
  protected:
   std::string FolderOf(const Participant& p) const override { return root / ("share-" + p.name); }
   void SetUp() override {
+    if (!ProgramOnPath("rsync")) GTEST_SKIP() << "rsync is not installed on this machine";
     ExchangeRounds::SetUp();
     for (const Participant& p : worlds) fs::create_directories(FolderOf(p));
   }

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 #include "temp_dir.h"
 
@@ -65,6 +66,21 @@ std::vector<char*> ArgumentVector(std::string& name, std::vector<std::string>& a
 std::string TavikBinary() {
   const char* binary = std::getenv("TAVIK_BINARY");
   return binary ? binary : "build/tavik";
+}
+
+bool ProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    // An empty entry means the current directory.
+    std::string candidate(rest.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate.append("/").append(name);
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
 }
 
 ProgramRun RunTavik(const std::string& dir, const std::string& keys,

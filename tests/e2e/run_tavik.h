@@ -20,6 +20,10 @@ struct ProgramRun {
 // The program under test, from the TAVIK_BINARY setting of the test run.
 std::string TavikBinary();
 
+// Whether an executable of that name is in a directory of PATH, for the
+// tests that need a tool the machine may lack.
+bool ProgramOnPath(const std::string& name);
+
 // Runs tavik in `dir` with `keys` as its whole standard input, and with
 // `arguments` after the program name (none: the menu).
 ProgramRun RunTavik(const std::string& dir, const std::string& keys,

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "run_tavik.h"
+#include "version.h"
 #include "world.h"
 
 namespace tavik::e2e {
 namespace {
 
 using testing::CrLf;
+
+// The first line of every screen, up to the game's directory.
+const std::string kTitle = "Tavik v" + std::string(kShownVersion) + " - Using ";
 
 const std::vector<std::string> kMenu = {"<->-<->-<->-<->-<->-<->-<->-<->-<->-<->-<->",
                                         "[C]onvert PLAYER.DAT",
@@ -27,7 +31,7 @@ TEST(ShellEndToEnd, FirstRunShowsTheMenuAndQuitEndsWithZero) {
   const Screen screen = ReadScreen(run.output);
   EXPECT_TRUE(run.output.starts_with("\x1b[2J\x1b[H")) << "nothing before the cleared screen";
   EXPECT_EQ(screen.clears, 1);
-  std::vector<std::string> expected = {"Tavik v1.30 - Using NONE"};
+  std::vector<std::string> expected = {kTitle + "NONE"};
   expected.insert(expected.end(), kMenu.begin(), kMenu.end());
   expected.insert(expected.end(), {"Please set your player number.", "Your command: ", ""});
   EXPECT_EQ(screen.lines, expected);
@@ -45,7 +49,7 @@ TEST(ShellEndToEnd, SettingsAreSetAndKeptAcrossRuns) {
   EXPECT_TRUE(testing::PathExists(world.Work("tavikl.dat"))) << "quit saved the marks";
   run = RunTavik(world.Work(""), "q");
   const Screen screen = ReadScreen(run.output);
-  EXPECT_EQ(screen.lines[0], "Tavik v1.30 - Using " + world.hostDir());
+  EXPECT_EQ(screen.lines[0], kTitle + world.hostDir());
   EXPECT_EQ(screen.lines[9], "Player number: 7");
 }
 
