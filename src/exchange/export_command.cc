@@ -162,7 +162,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
 ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
                        const ExportOptions& options, ExportedDatafile* exportedTo) {
   Console& console = session.console;
-  const auto lock = EnterWorld(session, true);
+  const auto lock = EnterWorld(session, Interrupted::kFinishFirst);
   if (!lock) return Refused(ExportRefusal::kHalted);
   if (FileExists(session.files, ExportPath(session, options)) && !mayOverwrite()) {
     return Refused(ExportRefusal::kDatafileKept);

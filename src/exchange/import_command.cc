@@ -188,7 +188,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
 ImportResult RunImport(ExchangeSession& session, std::string_view typed,
                        ImportBookkeeping* bookkeeping) {
   Console& console = session.console;
-  const auto lock = EnterWorld(session, true);
+  const auto lock = EnterWorld(session, Interrupted::kFinishFirst);
   if (!lock) return Refused(ImportRefusal::kHalted);
   const std::string path = ResolvePath(session.files, std::string(typed));
   if (!FileExists(session.files, path)) {

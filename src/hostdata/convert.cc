@@ -47,7 +47,7 @@ bool WriteTenRecords(HostSession& session, const std::string& path, const Player
 
 ConvertResult RunConvert(HostSession& session) {
   Console& console = session.console;
-  const auto lock = EnterWorld(session, true);
+  const auto lock = EnterWorld(session, Interrupted::kFinishFirst);
   if (!lock) return Refused(ConvertRefusal::kHalted);
   const std::string path = session.HostFile(kPlayerFileName);
   PlayerRecord own;

@@ -61,15 +61,19 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
     }
   }
   if (waited) EndProgress(session.console);
+  world.waited_ = waited;
   world.owner_ = &session;
   session.worldLocked = true;
   return world;
 }
 
-std::optional<WorldLock> EnterWorld(HostSession& session, bool recover) {
+std::optional<WorldLock> EnterWorld(HostSession& session, Interrupted interrupted) {
   const bool inside = session.worldLocked;
   auto lock = WorldLock::Take(session);
-  if (lock && recover && !inside && !session.RecoverInterrupted()) return std::nullopt;
+  if (lock && interrupted == Interrupted::kFinishFirst && !inside &&
+      !session.RecoverInterrupted()) {
+    return std::nullopt;
+  }
   return lock;
 }
 

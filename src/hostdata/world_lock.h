@@ -33,12 +33,15 @@ class WorldLock {
   static std::optional<WorldLock> TakeIfFree(HostSession& session);
 
   WorldLock(WorldLock&& other) noexcept
-      : owner_(std::exchange(other.owner_, nullptr)), held_(std::move(other.held_)) {}
+      : owner_(std::exchange(other.owner_, nullptr)),
+        held_(std::move(other.held_)),
+        waited_(other.waited_) {}
   WorldLock& operator=(WorldLock&& other) noexcept {
     if (this != &other) {
       Release();
       owner_ = std::exchange(other.owner_, nullptr);
       held_ = std::move(other.held_);
+      waited_ = other.waited_;
     }
     return *this;
   }
@@ -46,6 +49,8 @@ class WorldLock {
 
   // Lets the lock go before the end of the holder's scope.
   void Release();
+  // Whether taking it waited for another Tavik, which the screen showed.
+  bool Waited() const { return waited_; }
 
  private:
   explicit WorldLock(HostSession* owner) : owner_(owner) {}
@@ -55,13 +60,19 @@ class WorldLock {
   // another one's lock, which has nothing to let go.
   HostSession* owner_;
   std::vector<std::unique_ptr<FileLock>> held_;  // in the order taken
+  bool waited_ = false;
 };
 
+// Whether a command finishes or undoes, first, what a cut-short run left
+// behind: those that change host files do; S and K, which change only the
+// settings, do not.
+enum class Interrupted { kFinishFirst, kLeave };
+
 // What every command that changes files does once the user has answered it:
-// takes the world lock and, with `recover`, finishes or undoes what a
+// takes the world lock and, as `interrupted` says, finishes or undoes what a
 // cut-short run left behind (both done already inside a command that holds
-// the lock). nullopt when the command must not run; the
-// screen has said why and a key has been waited for.
-std::optional<WorldLock> EnterWorld(HostSession& session, bool recover);
+// the lock). nullopt when the command must not run; the screen has said why
+// and a key has been waited for.
+std::optional<WorldLock> EnterWorld(HostSession& session, Interrupted interrupted);
 
 }  // namespace tavik

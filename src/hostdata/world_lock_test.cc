@@ -40,7 +40,7 @@ TEST_F(WorldLockTest, ACommandInsideAnotherOnesLockTakesNothingAndLetsNothingGo)
     ASSERT_TRUE(outer);
     {
       // Without the nesting this would wait 30 s on its own lock and give up.
-      auto inner = EnterWorld(session, true);
+      auto inner = EnterWorld(session, Interrupted::kFinishFirst);
       ASSERT_TRUE(inner);
       EXPECT_EQ(clock.Sleeps(), 0);
     }

@@ -100,7 +100,7 @@ class Round {
   Outcome Run() {
     // The whole round is one change of the world: two rounds at once would
     // pick the same free name, and one's datafile would replace the other's.
-    const auto lock = EnterWorld(session_, true);
+    const auto lock = EnterWorld(session_, Interrupted::kFinishFirst);
     if (!lock) return Outcome::kRefused;
     auto names = session_.files.ListDirectory(folder_);
     if (!names) {

@@ -24,7 +24,7 @@ void Quit(Session& session) {
   if (session.HostDirSet() && !FileExists(session.files, session.WorkFile(kMarksFileName))) {
     const auto lock = WorldLock::Take(session);
     // A wait or a give-up on the screen leaves its colour behind.
-    if (!console.AtLineStart() || !lock) console.RestoreDefaultColours();
+    if (!console.AtLineStart() || !lock || lock->Waited()) console.RestoreDefaultColours();
     if (!lock) return;
     if (const Status saved = RenewMarks(session); !saved.Ok()) {
       ReportFailureOnOwnLine(console, saved);

@@ -95,6 +95,21 @@ TEST_F(MenuTest, QuitRestoresColoursAndEndsWithZero) {
   EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat"))) << "no host directory: nothing";
 }
 
+// Quit's save of the marks may wait for another Tavik: the wait's colour
+// does not outlast the program.
+TEST_F(MenuTest, QuitAfterWaitingForAnotherTavikRestoresColours) {
+  auto other = files.TryLock(world.Host("tavik.lck"));
+  ASSERT_EQ(other.result, LockResult::kTaken);
+  clock.OnSleep([&] {
+    if (clock.Sleeps() == 3) other.lock.reset();
+  });
+  EXPECT_EQ(RunSession("k" + world.hostDir() + "\r q"), 0);
+  EXPECT_NE(console.Transcript().find("Waiting for another Tavik...Done"), std::string::npos);
+  EXPECT_EQ(console.Foreground(), 7);
+  EXPECT_EQ(console.Background(), 0);
+  EXPECT_TRUE(testing::PathExists(world.Work("tavikl.dat")));
+}
+
 TEST_F(MenuTest, QuitSavesMarksOnlyWhenTheFileIsMissing) {
   world.WriteHost("bar.txt", CrLf(testing::BoardOf("b")));
   RunSession("k" + world.hostDir() + "\r q");

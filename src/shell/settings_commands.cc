@@ -57,7 +57,7 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer,
   if (answer.size() != 1 || answer[0] < '0' || answer[0] > '9') {
     return {Outcome::kRefused, std::string(answer), {}};
   }
-  const auto lock = EnterWorld(session, false);
+  const auto lock = EnterWorld(session, Interrupted::kLeave);
   if (!lock) return {Outcome::kRefused, {}, {}, true};
   const auto number = static_cast<std::int16_t>(answer[0] - '0');
   if (renumbering == Renumbering::kUnconfirmed && session.OwnNumberSet() &&
@@ -73,7 +73,7 @@ SettingResult RunSetPlayerNumber(Session& session, std::string_view answer,
 SettingResult RunSetHostDir(Session& session, std::string_view entry) {
   // Directory names are case-sensitive here, so the entry keeps its case.
   if (entry.empty()) return {Outcome::kRefused, {}, {}};
-  const auto lock = EnterWorld(session, false);
+  const auto lock = EnterWorld(session, Interrupted::kLeave);
   if (!lock) return {Outcome::kRefused, {}, {}, true};
   std::string candidate(entry);
   if (candidate.back() != '/') candidate += '/';
