@@ -60,46 +60,32 @@ std::string Line(std::initializer_list<std::string> words) {
   return line + '\n';
 }
 
-struct KindWord {
-  JournalKind kind;
-  std::string_view word;
+// The words the journal writes for an enumeration's values, one table each.
+template <typename Value>
+struct Word {
+  Value value;
+  std::string_view text;
 };
-constexpr KindWord kKindWords[] = {{JournalKind::kImport, "import"},
-                                   {JournalKind::kExport, "export"},
-                                   {JournalKind::kSent, "sent"}};
 
-struct RoleWord {
-  StagedRole role;
-  std::string_view word;
-};
-constexpr RoleWord kRoleWords[] = {{StagedRole::kKeepIfChanged, "keep"},
-                                   {StagedRole::kRemerge, "remerge"},
-                                   {StagedRole::kReplace, "replace"}};
+constexpr Word<JournalKind> kKindWords[] = {{JournalKind::kImport, "import"},
+                                            {JournalKind::kExport, "export"},
+                                            {JournalKind::kSent, "sent"}};
+constexpr Word<StagedRole> kRoleWords[] = {{StagedRole::kKeepIfChanged, "keep"},
+                                           {StagedRole::kRemerge, "remerge"},
+                                           {StagedRole::kReplace, "replace"}};
 
-std::string KindText(JournalKind kind) {
-  for (const KindWord& row : kKindWords) {
-    if (row.kind == kind) return std::string(row.word);
+template <typename Value, std::size_t n>
+std::string TextOf(const Word<Value> (&words)[n], Value value) {
+  for (const Word<Value>& word : words) {
+    if (word.value == value) return std::string(word.text);
   }
   return std::string(kNoText);
 }
 
-std::optional<JournalKind> KindOf(std::string_view word) {
-  for (const KindWord& row : kKindWords) {
-    if (row.word == word) return row.kind;
-  }
-  return std::nullopt;
-}
-
-std::string RoleText(StagedRole role) {
-  for (const RoleWord& row : kRoleWords) {
-    if (row.role == role) return std::string(row.word);
-  }
-  return std::string(kNoText);
-}
-
-std::optional<StagedRole> RoleOf(std::string_view word) {
-  for (const RoleWord& row : kRoleWords) {
-    if (row.word == word) return row.role;
+template <typename Value, std::size_t n>
+std::optional<Value> ValueOf(const Word<Value> (&words)[n], std::string_view text) {
+  for (const Word<Value>& word : words) {
+    if (word.text == text) return word.value;
   }
   return std::nullopt;
 }
@@ -110,7 +96,7 @@ std::string SectionText(const std::string& section) {
 }
 
 std::string StagedLine(const JournalStaged& staged) {
-  return Line({"stage", Hex(staged.tempPath), Hex(staged.target), RoleText(staged.role),
+  return Line({"stage", Hex(staged.tempPath), Hex(staged.target), TextOf(kRoleWords, staged.role),
                SectionText(staged.section), Hex(staged.beforeDigest), Hex(staged.stagedDigest)});
 }
 
@@ -176,7 +162,7 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     auto target = Unhex(w[2]);
     auto before = Unhex(w[5]);
     auto staged = Unhex(w[6]);
-    const auto role = RoleOf(w[3]);
+    const auto role = ValueOf(kRoleWords, w[3]);
     if (!temp || !target || !before || !staged || !role) return false;
     const std::string section = w[4] == kNoText ? std::string() : std::string(w[4]);
     journal.staged.push_back({*temp, *target, *role, section, *before, *staged});
@@ -197,7 +183,7 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
 }  // namespace
 
 std::string EncodeJournalStart(const Journal& journal) {
-  std::string out = Line({std::string(kMagic), KindText(journal.kind)});
+  std::string out = Line({std::string(kMagic), TextOf(kKindWords, journal.kind)});
   out += Line({"name", Hex(journal.name)});
   out += Line({"datafile", Hex(journal.datafile), Hex(journal.datafileDigest),
                Hex(journal.datafileTemp),
@@ -238,7 +224,7 @@ JournalRead DecodeJournal(std::string_view bytes) {
     const std::string_view line = bytes.substr(position, end - position);
     const std::vector<std::string_view> words = Words(line);
     if (first) {
-      const auto kind = words.size() == 3 ? KindOf(words[2]) : std::nullopt;
+      const auto kind = words.size() == 3 ? ValueOf(kKindWords, words[2]) : std::nullopt;
       if (line.substr(0, kMagic.size()) != kMagic || !kind) return read;
       journal.kind = *kind;
       first = false;
