@@ -48,10 +48,9 @@ Status DatafileReplay::ReplayAppends(
   return RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
 }
 
-Status DatafileReplay::Remerge(const std::string& keyword, const std::string& /*target*/,
-                               std::string& tempPath) {
+Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath) {
   const auto section = SectionOfStart(keyword);
-  const Status unread = Status::Failed(FileOperation::kReading, journal_.datafile);
+  Status unread = Status::Failed(FileOperation::kReading, journal_.datafile);
   if (!section) return unread;
   std::vector<JournalStaged> merged;
   const SinkOpener opener = [&](const std::string&,

@@ -15,8 +15,7 @@ class DatafileReplay final : public ChangeSource {
       : session_(session), journal_(journal) {}
 
   Status ReplayAppends(const std::function<ByteSink*(const std::string& path)>& sinkFor) override;
-  Status Remerge(const std::string& section, const std::string& target,
-                 std::string& tempPath) override;
+  Status Remerge(const std::string& section, std::string& tempPath) override;
   // The marks follow the boards as they now stand.
   Status AfterRemerge() override;
 

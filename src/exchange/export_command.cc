@@ -118,11 +118,11 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
       session.marks.gardenMark2.clear();
     }
   }
-  if (auto marks = StageMarks(session)) {
-    journal.staged.push_back(std::move(*marks));
-  } else {
-    exported.survived.push_back(Status::Failed(FileOperation::kWriting, kMarksFileName));
-  }
+  // The marks commit with the datafile, or nothing does: marks left behind
+  // would send the same board lines again.
+  auto marks = StageMarks(session);
+  if (!marks) return abandon(Status::Failed(FileOperation::kWriting, kMarksFileName));
+  journal.staged.push_back(std::move(*marks));
   if (options.stageExtra) {
     if (Status extra = options.stageExtra(journal.staged, exported.newsLinesRead); !extra.Ok()) {
       return abandon(extra);

@@ -44,11 +44,11 @@ void ListDatafiles(ExchangeSession& session) {
 }
 
 ImportResult Failed(Status failure) {
-  return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}, {}};
+  return {Outcome::kFailed, std::move(failure), ImportRefusal::kNone, {}};
 }
 
 ImportResult Refused(ImportRefusal refusal, DatafileRefusal datafile = {}) {
-  return {Outcome::kRefused, {}, refusal, datafile, {}};
+  return {Outcome::kRefused, {}, refusal, datafile};
 }
 
 std::string RecordBytesOf(const PlayerRecord& record) {
@@ -140,14 +140,18 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   };
   if (!applied.failure.Ok()) return undo(applied.failure);
 
+  // What decides what is new next time (the marks, the ledger line, a
+  // caller's own count) commits with the change, or nothing does.
   TakeMarks(session, nullptr, &applied.staged);
   journal.staged = applied.staged;
-  const auto marks = StageMarks(session);
-  if (marks) journal.staged.push_back(*marks);
-  const auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
-  if (ledgerLine) journal.staged.push_back(*ledgerLine);
+  auto marks = StageMarks(session);
+  if (!marks) return undo(Status::Failed(FileOperation::kWriting, kMarksFileName));
+  journal.staged.push_back(std::move(*marks));
+  auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
+  if (!ledgerLine) return undo(Status::Failed(FileOperation::kWriting, kLedgerFileName));
+  journal.staged.push_back(std::move(*ledgerLine));
   if (bookkeeping) {
-    if (auto kept = bookkeeping->Stage()) journal.staged.push_back(std::move(*kept));
+    if (Status kept = bookkeeping->Stage(journal.staged); !kept.Ok()) return undo(kept);
   }
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
@@ -155,11 +159,6 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (Status committed = transaction.Commit(); !committed.Ok()) return undo(committed);
 
   if (Status placed = transaction.PutStagedInPlace(); !placed.Ok()) return Failed(placed);
-  ImportResult done;
-  if (!marks) {
-    done.survived.push_back(Status::Failed(FileOperation::kWriting, kMarksFileName));
-    ReportFailureOnOwnLine(console, done.survived.back());
-  }
   EndProgress(console);
 
   ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
@@ -168,10 +167,6 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
     return Failed(Status::Failed(FileOperation::kWriting, kPlayerFileName));
   }
   EndProgress(console);
-  if (!ledgerLine) {
-    done.survived.push_back(Status::Failed(FileOperation::kWriting, kLedgerFileName));
-    ReportFailureOnOwnLine(console, done.survived.back());
-  }
 
   ShowProgress(console, "`0Deleting datafile...");
   transaction.DeleteCopies();
@@ -180,7 +175,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   // and the ledger refuses it from now on.
   if (!transaction.Undeleted().empty()) return Failed(transaction.Undeleted().front());
   EndProgress(console);
-  return done;
+  return {};
 }
 
 }  // namespace

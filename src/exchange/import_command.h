@@ -27,9 +27,6 @@ struct ImportResult {
   Status failure;                                // when kFailed
   ImportRefusal refusal = ImportRefusal::kNone;  // when kRefused
   DatafileRefusal datafile;                      // when refusal is kDatafile
-  // Done, but the marks or the ledger line could not be saved (shown already):
-  // the next export sends lines again, or the datafile could come in twice.
-  std::vector<Status> survived;
 };
 
 // What a caller above the import keeps in step with it: a file staged into
@@ -40,9 +37,10 @@ class ImportBookkeeping {
   virtual ~ImportBookkeeping() = default;
   // Before the checked datafile is applied.
   virtual void BeforeApply(const DatafileCheck& check) = 0;
-  // Once it is applied, before the commit: the file's new content, staged;
-  // nullopt to leave it as it is.
-  virtual std::optional<JournalStaged> Stage() = 0;
+  // Once it is applied, before the commit: stages the file's new content
+  // into `staged`, or leaves the file as it is. A failure stops the import
+  // with nothing changed.
+  virtual Status Stage(std::vector<JournalStaged>& staged) = 0;
 };
 
 // The import of the datafile named `typed`, once the name has been taken:

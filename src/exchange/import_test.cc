@@ -263,14 +263,18 @@ TEST_F(ImportTest, LedgerLinesBeyondTheKeptOnesStillRefuseTheirDatafile) {
   EXPECT_EQ(world.ReadWork("tkdata.5"), datafile);
 }
 
-TEST_F(ImportTest, UnwritableLedgerIsReportedAndTheImportCompletes) {
+// A ledger that takes no line would let the same datafile in again: the
+// import is not applied at all, and the datafile stays for the next try.
+TEST_F(ImportTest, UnwritableLedgerStopsTheImportWithNothingChanged) {
   world.WriteWork("taviki.dat", "");
   testing::MakeReadOnly(world.Work("taviki.dat"));
-  world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
-  EXPECT_TRUE(Import("tkdata.5")
-                  .ends_with("Importing player 5's info...Done\n"
-                             "Error writing TAVIKI.DAT!\nDeleting datafile...Done\n\n"
-                             "Import complete: TKDATA.5\n"));
+  world.WriteHost("lognow.txt", CrLf({"1", "2", "3", "4"}));
+  world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@LOGSTART", "news", "@LOGEND", "@DATAEND"}));
+  EXPECT_TRUE(
+      Import("tkdata.5").ends_with("Reading datafile...Error\n\nError writing TAVIKI.DAT!\n"));
+  EXPECT_TRUE(testing::PathExists(world.Work("tkdata.5")));
+  EXPECT_EQ(world.ReadHost("lognow.txt"), CrLf({"1", "2", "3", "4"}));
+  EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat")));
 }
 
 TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {

@@ -276,7 +276,7 @@ Status WriteWholeJournal(FileSystem& files, const std::string& path, const Journ
 }
 
 Status WriteJournalCommit(FileSystem& files, const std::string& path, const Journal& journal) {
-  const Status unwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
+  Status unwritten = Status::Failed(FileOperation::kWriting, kJournalFileName);
   auto file = files.OpenForUpdate(path);
   if (!file) return unwritten;
   const std::string start = EncodeJournalStart(journal);

@@ -12,6 +12,13 @@ namespace {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Whether the directory a path names a file in is there: a game directory
+// renamed away or not mounted is not the same as a file the game removed,
+// and a step that meets it stops, for the next start to try again.
+bool DirectoryThere(FileSystem& files, const std::string& path) {
+  return files.Stat(DirectoryOf(path)).has_value();
+}
+
 bool SamePath(FileSystem& files, const std::string& a, const std::string& b) {
   return WithoutDotSteps(a) == WithoutDotSteps(b) || files.SameFile(a, b);
 }
@@ -161,6 +168,9 @@ Status Transaction::PutStagedInPlace() {
   bool remerged = false;
   for (const JournalStaged& entry : journal_.staged) {
     const bool tempThere = files.Stat(entry.tempPath).has_value();
+    if (!tempThere && !DirectoryThere(files, entry.target)) {
+      return Fail(FileOperation::kWriting, entry.target);
+    }
     if (entry.role == StagedRole::kReplace) {
       if (!tempThere) continue;  // renamed already
       if (!files.Rename(entry.tempPath, entry.target)) {
@@ -212,7 +222,7 @@ Status Transaction::PutStagedInPlace() {
 Status Transaction::Remerge(const JournalStaged& entry, bool tempThere) {
   FileSystem& files = session_.files;
   std::string merged;
-  if (Status status = source_->Remerge(entry.section, entry.target, merged); !status.Ok()) {
+  if (Status status = source_->Remerge(entry.section, merged); !status.Ok()) {
     failure_ = status;
     return status;
   }
@@ -234,6 +244,9 @@ Status Transaction::WriteRecords() {
     auto& file = written[entry.path];
     if (!file) file = PlayerFile::Open(session_.files, entry.path);
     PlayerRecord record;
+    if (!file && !DirectoryThere(session_.files, entry.path)) {
+      return Fail(FileOperation::kWriting, entry.path);
+    }
     if (!file || !file->Read(entry.index, record)) {
       Name(entry.path);
       continue;
@@ -276,6 +289,10 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
   }
   for (const JournalMail& mail : journal_.mail) {
     const auto status = files.Stat(mail.path);
+    if (!status && !DirectoryThere(files, mail.path)) {
+      (void)Fail(FileOperation::kDeleting, mail.path);
+      return;
+    }
     if (!status) continue;
     if (status->size != mail.size) {
       Name(mail.path);
@@ -337,6 +354,9 @@ Status Transaction::Undo(const std::vector<JournalStaged>& alsoStaged) {
   std::vector<AppendUndo> undos;
   for (const JournalAppend& append : journal_.appends) {
     AppendUndo undo{&append, files.OpenForUpdate(append.path), 0, nullptr};
+    if (!undo.file && !DirectoryThere(files, append.path)) {
+      return Fail(FileOperation::kWriting, append.path);
+    }
     if (!undo.file) {
       if (!append.created) Name(append.path);
       continue;

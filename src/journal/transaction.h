@@ -31,10 +31,9 @@ class ChangeSource {
   // the sink that `sinkFor` gives for the file's path (nullptr: none wanted).
   virtual Status ReplayAppends(
       const std::function<ByteSink*(const std::string& path)>& sinkFor) = 0;
-  // Merges the datafile's section `section` into `target` as it now stands
+  // Merges the datafile's section `section` into its file as it now stands
   // and stages the result; returns its temporary path.
-  virtual Status Remerge(const std::string& section, const std::string& target,
-                         std::string& tempPath) = 0;
+  virtual Status Remerge(const std::string& section, std::string& tempPath) = 0;
   // After files were merged again: what follows from them (the marks).
   virtual Status AfterRemerge() = 0;
 };

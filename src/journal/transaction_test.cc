@@ -20,7 +20,7 @@ class FixedAppends final : public ChangeSource {
     if (ByteSink* sink = sinkFor(path_)) sink->Append(bytes_);
     return {};
   }
-  Status Remerge(const std::string&, const std::string&, std::string&) override {
+  Status Remerge(const std::string&, std::string&) override {
     return Status::Failed(FileOperation::kReading, "unexpected");
   }
   Status AfterRemerge() override { return {}; }
@@ -153,6 +153,28 @@ TEST_F(TransactionTest, ARecordIsWrittenOnlyOverItsBeforeImage) {
         << c.what;
     EXPECT_EQ(transaction.Changed().size(), c.named ? 1u : 0u) << c.what;
   }
+}
+
+// The game directory renamed away or not mounted is no file the game
+// changed: the step stops and the journal stays until the directory is back.
+TEST_F(TransactionTest, AStepThatMeetsAMissingDirectoryLeavesTheJournal) {
+  world.WriteHost("lognow.txt", "old\r\nnew line\r\n");
+  Journal journal = ImportJournal();
+  journal.appends = {{world.Host("lognow.txt"), false, 5, ""}};
+  ASSERT_TRUE(WriteJournalStart(files, JournalPath(session), journal).Ok());
+  FixedAppends source(world.Host("lognow.txt"), "new line\r\n");
+  const std::string away = world.Work("away");
+  ASSERT_EQ(std::rename(world.Host("").c_str(), away.c_str()), 0);
+  {
+    Transaction transaction(session, journal, &source, JournalOnDisk::kThisOne);
+    EXPECT_FALSE(transaction.Undo().Ok());
+    EXPECT_TRUE(testing::PathExists(JournalPath(session)));
+  }
+  ASSERT_EQ(std::rename(away.c_str(), world.Host("").c_str()), 0);
+  Transaction transaction(session, journal, &source, JournalOnDisk::kThisOne);
+  EXPECT_TRUE(transaction.Undo().Ok());
+  EXPECT_EQ(world.ReadHost("lognow.txt"), "old\r\n");
+  EXPECT_FALSE(testing::PathExists(JournalPath(session)));
 }
 
 TEST_F(TransactionTest, MailThatCannotBeDeletedIsNamedAndCarriedToTheNextChange) {

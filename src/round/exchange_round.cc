@@ -237,7 +237,6 @@ class Round {
     const ImportResult result = RunImport(session_, copy_, &news);
     ShowImportResult(console_, name, result);
     if (result.outcome == Outcome::kDone) {
-      if (!result.survived.empty()) Survived();
       return true;
     }
     session_.files.Remove(copy_);

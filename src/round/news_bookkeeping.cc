@@ -15,17 +15,20 @@ void NewsBookkeeping::BeforeApply(const DatafileCheck& check) {
       carriesNews ? CountNewsLines(session_.files, session_.HostFile(kNewsFile)) : std::nullopt;
 }
 
-std::optional<JournalStaged> NewsBookkeeping::Stage() {
-  if (!before_) return std::nullopt;
+Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged) {
+  if (!before_) return {};
   const auto after = CountNewsLines(session_.files, session_.HostFile(kNewsFile));
-  if (!after) return std::nullopt;
+  if (!after) return Status::Failed(FileOperation::kReading, kNewsFile);
   const std::string path = session_.WorkFile(kNewsCountFileName);
   const auto count =
       CountAfterImport(LoadNewsCount(session_.files, path), session_.gameDay, *before_, *after);
-  if (!count) return std::nullopt;
+  if (!count) return {};
   auto file = StagingWriter::Begin(session_.files, path);
-  if (!file || !file->Append(NewsCountText(*count))) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged);
+  auto entry = file && file->Append(NewsCountText(*count)) ? file->Stage(StagedRole::kKeepIfChanged)
+                                                           : std::nullopt;
+  if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
+  staged.push_back(std::move(*entry));
+  return {};
 }
 
 }  // namespace tavik

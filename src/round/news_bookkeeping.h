@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "exchange/import_command.h"
 
@@ -13,9 +14,7 @@ class NewsBookkeeping final : public ImportBookkeeping {
  public:
   explicit NewsBookkeeping(ExchangeSession& session) : session_(session) {}
   void BeforeApply(const DatafileCheck& check) override;
-  // A count that cannot be staged leaves the file as it was: a round then
-  // sends the news again, which is the safe side.
-  std::optional<JournalStaged> Stage() override;
+  Status Stage(std::vector<JournalStaged>& staged) override;
 
  private:
   ExchangeSession& session_;

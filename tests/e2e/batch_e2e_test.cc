@@ -174,7 +174,10 @@ TEST_F(TwinWorlds, ExportKeepsAnExistingDatafileUnlessToldToOverwrite) {
 
 // Marks that cannot be saved make the next export carry the same lines
 // again: the command goes on, but its status says that it failed.
-TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
+// What decides what is new next time (the marks, the ledger) commits with
+// the change or nothing does: marks left behind would send the same lines
+// again, a ledger without the line would take the same datafile again.
+TEST_F(TwinWorlds, BookkeepingThatCannotBeWrittenStopsTheCommandWithNothingChanged) {
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
   fs::permissions(batch + "tavikl.dat", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directories(root / "share");
@@ -184,18 +187,18 @@ TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
     EXPECT_EQ(run.exitCode, 2) << command[0];
     EXPECT_EQ(run.error, "Error writing TAVIKL.DAT!\n") << command[0];
   }
-  EXPECT_TRUE(testing::PathExists(batch + "tkdata.out"));
-  EXPECT_TRUE(testing::PathExists(root / "share/TKDATA.100"));
+  EXPECT_FALSE(testing::PathExists(batch + "tkdata.out"));
+  EXPECT_TRUE(fs::is_empty(root / "share"));
+  fs::permissions(batch + "tavikl.dat", fs::perms::owner_all);
 
-  // The import is complete, but a ledger that takes no line lets the same
-  // datafile in again.
   testing::WriteFile(batch + "taviki.dat", "");
   fs::permissions(batch + "taviki.dat", fs::perms::owner_read | fs::perms::group_read);
   testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@DATAEND"}));
   const CommandRun import = RunTavikCommand(batch, {"import", "tkdata.5"});
   EXPECT_EQ(import.exitCode, 2);
-  EXPECT_NE(import.error.find("Error writing TAVIKI.DAT!\n"), std::string::npos) << import.error;
-  EXPECT_NE(import.out.find("Import complete: TKDATA.5\n"), std::string::npos) << import.out;
+  EXPECT_EQ(import.error, "Error writing TAVIKI.DAT!\n");
+  EXPECT_EQ(import.out.find("Import complete"), std::string::npos) << import.out;
+  EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
 }
 
 // A usage error: the command line, and how its message starts.
