@@ -30,6 +30,8 @@ bool SameAsGarden(const std::optional<FileStatus>& garden, const std::optional<F
   return garden && other && SameFile(*garden, *other);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 ExportResult Failed(Status failure) {
   return {Outcome::kFailed, std::move(failure), ExportRefusal::kNone};
 }
@@ -61,7 +63,8 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   // delete: left out of this datafile while it is as it was sent, and
   // deleted with this export's own.
   Transaction transaction(session, journal);
-  const std::vector<JournalMail> sentBefore = journal.mail;
+  transaction.SetNameAfter(options.nameAfter);
+  const std::vector<JournalMail> sentBefore = journal.sent;
   // Before the commit nothing has changed: the staged files only go again,
   // and the marks are the ones the export found, so that the next export
   // carries what this one did not publish.
@@ -74,7 +77,16 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   };
 
   auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip);
-  if (!file) return abandon(notWritten);
+  if (!file) {
+    exported.notBegun = true;
+    return abandon(notWritten);
+  }
+  // In a shared folder no start-up sweeps up what a kill leaves: the journal
+  // names the temporary file before the first byte goes into it.
+  if (options.role == StagedRole::kNewName) {
+    journal.temps.push_back(file->TempPath());
+    if (Status begun = transaction.Begin(); !begun.Ok()) return abandon(begun);
+  }
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
   ExportBlocks writer(session, out, options.news, sentBefore);
@@ -85,6 +97,8 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
       !options.publish(writer.CarriesBlocks(), StatsLinesOf(session.workingRecord))) {
     // Dropped unstaged, and nothing was deleted, so the garden read stands.
     exported.published = false;
+    file.reset();
+    (void)transaction.Undo();
     const HighWaterMarks before = session.marks;
     TakeMarks(session, writer.GardenEnd());
     if (session.marks != before) {
@@ -94,18 +108,18 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     }
     return exported;
   }
-  const auto datafile = out.Flush() ? file->Stage(StagedRole::kReplace) : std::nullopt;
+  const auto datafile = out.Flush() ? file->Stage(options.role) : std::nullopt;
   if (!datafile) return abandon(notWritten);
   // A link is replaced where it leads.
   journal.datafile = datafile->target;
   journal.staged.push_back(*datafile);
   journal.mail = writer.CarriedMail();
-  for (const JournalMail& sent : sentBefore) {
-    const bool carriedAgain =
-        std::any_of(journal.mail.begin(), journal.mail.end(),
-                    [&sent](const JournalMail& mail) { return mail.path == sent.path; });
-    if (!carriedAgain) journal.mail.push_back(sent);
-  }
+  // Sent mail that changed since goes out again whole, and is then this
+  // export's own to delete.
+  std::erase_if(journal.sent, [&journal](const JournalMail& sent) {
+    return std::any_of(journal.mail.begin(), journal.mail.end(),
+                       [&sent](const JournalMail& mail) { return mail.path == sent.path; });
+  });
 
   // The marks of the shared files as they will stand after the export: the
   // datafile's rename and the mail deletes change them only where a link
@@ -141,6 +155,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     }
     return exported;
   }
+  exported.name = NameOf(journal.staged.front().target);
   const std::size_t changedStaged = transaction.Changed().size();
   if (changedStaged > 0) {
     exported.survived.push_back(

@@ -14,6 +14,7 @@
 #include "exchange/news_selection.h"
 #include "hostdata/host_files.h"
 #include "journal/journal.h"
+#include "journal/transaction.h"
 #include "platform/status.h"
 
 namespace tavik {
@@ -26,6 +27,11 @@ struct ExportOptions {
   // Its final name there. It is written beside it under a temporary name,
   // flushed, and renamed to this name: that rename is the export's commit.
   std::string name{kDatafileName};
+  // How the datafile takes its name: over an old TKDATA.OUT for E (the
+  // user has agreed to that), or, in a shared folder, only a name no file
+  // has yet, else the one `nameAfter` gives.
+  StagedRole role = StagedRole::kReplace;
+  Transaction::NameAfter nameAfter;
   // Which news lines the datafile carries: every one for E.
   NewsSelection news = NewsSelection::Every();
   // Asked once the datafile is written whole, before it is staged, with
@@ -54,6 +60,10 @@ struct ExportedDatafile {
   std::vector<Status> survived;
   // False when the options' question dropped the datafile.
   bool published = true;
+  // The name the datafile took, which a shared folder may have made another.
+  std::string name;
+  // The datafile could not even be begun: its directory takes no file.
+  bool notBegun = false;
   // The news lines the export read, carried or not.
   std::size_t newsLinesRead = 0;
 };

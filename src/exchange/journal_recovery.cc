@@ -65,10 +65,14 @@ bool Recover(ExchangeSession& session, Journal& journal) {
     case JournalKind::kExport:
       break;
   }
-  // An export of an earlier version committed by its datafile's rename:
-  // the datafile with its digest under its name says it got that far.
-  if (!journal.committed && DigestOfFile(session.files, journal.datafile) !=
-                                std::optional<std::string>(journal.datafileDigest)) {
+  // An export cut short before its commit has changed nothing: what it
+  // wrote goes without a word. (One of an earlier version committed by its
+  // datafile's rename: the datafile under its name with its digest says it
+  // got that far.)
+  const bool renamedBefore =
+      !journal.datafileTemp.empty() && DigestOfFile(session.files, journal.datafile) ==
+                                           std::optional<std::string>(journal.datafileDigest);
+  if (!journal.committed && !renamedBefore) {
     const Status undone = transaction.Undo();
     return undone.Ok() && transaction.Changed().empty();
   }

@@ -72,7 +72,8 @@ constexpr Word<JournalKind> kKindWords[] = {{JournalKind::kImport, "import"},
                                             {JournalKind::kSent, "sent"}};
 constexpr Word<StagedRole> kRoleWords[] = {{StagedRole::kKeepIfChanged, "keep"},
                                            {StagedRole::kRemerge, "remerge"},
-                                           {StagedRole::kReplace, "replace"}};
+                                           {StagedRole::kReplace, "replace"},
+                                           {StagedRole::kNewName, "new"}};
 
 template <typename Value, std::size_t n>
 std::string TextOf(const Word<Value> (&words)[n], Value value) {
@@ -150,11 +151,17 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     journal.appends.push_back({*path, w[2] == "1", *start, *tail});
     return true;
   }
-  if (key == "mail" && w.size() == 3) {
+  if (key == "temp" && w.size() == 2) {
+    auto path = Unhex(w[1]);
+    if (!path) return false;
+    journal.temps.push_back(*path);
+    return true;
+  }
+  if ((key == "mail" || key == "sent") && w.size() == 3) {
     auto path = Unhex(w[1]);
     auto size = Number(w[2]);
     if (!path || !size) return false;
-    journal.mail.push_back({*path, *size});
+    (key == "mail" ? journal.mail : journal.sent).push_back({*path, *size});
     return true;
   }
   if (key == "stage" && w.size() == 7) {
@@ -192,6 +199,10 @@ std::string EncodeJournalStart(const Journal& journal) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",
                  std::to_string(append.start), Hex(append.tail)});
   }
+  for (const JournalMail& mail : journal.sent) {
+    out += Line({"sent", Hex(mail.path), std::to_string(mail.size)});
+  }
+  for (const std::string& temp : journal.temps) out += Line({"temp", Hex(temp)});
   return out + CheckLine(kCheckWord, out);
 }
 

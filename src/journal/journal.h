@@ -17,11 +17,17 @@
 //   append PATH CREATED START TAIL       a file appended to in place:
 //                                        CREATED 1 when the change made it,
 //                                        its old bytes from START on
+//   sent PATH SIZE                       mail an earlier export carried but
+//                                        could not delete, carried on by
+//                                        every journal until it is deleted
+//   temp PATH                            a temporary file the change writes
+//                                        into where no sweep looks (a shared
+//                                        folder), removed if it is undone
 //   check SHA256                         end of the first part
 //   stage TEMP TARGET ROLE SECTION BEFORE STAGED
 //                                        a new content flushed under TEMP,
 //                                        to be renamed over TARGET; ROLE is
-//                                        keep, remerge or replace; SECTION
+//                                        keep, remerge, replace or new; SECTION
 //                                        the datafile section a remerge
 //                                        takes again, or -; BEFORE and
 //                                        STAGED the digests of TARGET as it
@@ -42,10 +48,10 @@
 // an export alike: before it the change is undone, after it finished. A
 // change with nothing in place (an export) writes both parts at once.
 //
-// A "sent" journal is what is left of a committed change whose every step
-// was done but some deletes: the mail an export carried but could not
-// delete. Nothing waits for it; the next export tries the deletes again and
-// leaves that mail out while it is as it was sent.
+// A "sent" journal holds nothing but sent lines: what is left of a change
+// whose every step was done but some deletes of the mail an export carried.
+// Nothing waits for it; the next export tries the deletes again and leaves
+// that mail out while it is as it was sent.
 //
 // doc/journal.md tells the whole protocol: the order of the flushes, and
 // what recovery does in each state.
@@ -82,6 +88,8 @@ enum class StagedRole {
   kKeepIfChanged,  // renamed only while the target is as it was; else named
   kRemerge,        // a board or the dirt: the datafile's section is applied again
   kReplace,        // renamed over whatever the target holds (a datafile being written)
+  kNewName,        // renamed to a name nothing has yet, or the next free one (a datafile
+                   // published in a shared folder, where another may take the name)
 };
 
 // The new content of a file, flushed under a temporary name and renamed over
@@ -120,6 +128,8 @@ struct Journal {
   std::string datafileTemp;    // only in an export journal of an earlier version
   std::int32_t sender = -1;    // import: the datafile's sender
   std::vector<JournalAppend> appends;
+  std::vector<JournalMail> sent;  // mail sent before and not deleted yet
+  std::vector<std::string> temps;
   std::vector<JournalStaged> staged;
   std::vector<JournalRecord> records;
   std::vector<JournalMail> mail;

@@ -30,6 +30,8 @@ class StagingWriter final : public ByteSink {
   bool Append(std::string_view data) override;
   // Puts the content in place.
   bool Commit() { return file_->Commit(); }
+  // The temporary name the content is written under.
+  const std::string& TempPath() const { return file_->TempPath(); }
   // Stages it and returns its entry, with the target's digest before;
   // `section` is the datafile section a kRemerge entry takes again.
   std::optional<JournalStaged> Stage(StagedRole role, std::string_view section = {});

@@ -108,11 +108,7 @@ Transaction::Transaction(HostSession& session, Journal& journal, ChangeSource* s
   if (begun_) return;
   const JournalRead earlier = ReadJournal(session.files, journalPath_);
   if (earlier.state != JournalState::kFound || earlier.journal.kind != JournalKind::kSent) return;
-  for (const JournalMail& mail : earlier.journal.mail) {
-    const bool named = std::any_of(journal.mail.begin(), journal.mail.end(),
-                                   [&mail](const JournalMail& m) { return m.path == mail.path; });
-    if (!named) journal.mail.push_back(mail);
-  }
+  journal.sent = earlier.journal.sent;
 }
 
 void Transaction::Name(const std::string& path) {
@@ -166,10 +162,15 @@ Status Transaction::Commit() {
 Status Transaction::PutStagedInPlace() {
   FileSystem& files = session_.files;
   bool remerged = false;
-  for (const JournalStaged& entry : journal_.staged) {
+  for (JournalStaged& entry : journal_.staged) {
     const bool tempThere = files.Stat(entry.tempPath).has_value();
     if (!tempThere && !DirectoryThere(files, entry.target)) {
       return Fail(FileOperation::kWriting, entry.target);
+    }
+    if (entry.role == StagedRole::kNewName) {
+      if (!tempThere) continue;  // placed already
+      if (Status placed = PlaceUnderFreeName(entry); !placed.Ok()) return placed;
+      continue;
     }
     if (entry.role == StagedRole::kReplace) {
       if (!tempThere) continue;  // renamed already
@@ -217,6 +218,29 @@ Status Transaction::PutStagedInPlace() {
     }
   }
   return {};
+}
+
+Status Transaction::PlaceUnderFreeName(JournalStaged& entry) {
+  // Every name is tried at most once: a folder whose every name is taken
+  // ends the search.
+  std::set<std::string> tried;
+  std::string target = entry.target;
+  while (tried.insert(target).second) {
+    switch (session_.files.RenameToFreeName(entry.tempPath, target)) {
+      case RenameResult::kDone:
+        entry.target = target;
+        dirs_.insert(DirectoryOf(target));
+        return {};
+      case RenameResult::kFailed:
+        return Fail(FileOperation::kWriting, target);
+      case RenameResult::kTaken:
+        break;
+    }
+    const auto next = nameAfter_ ? nameAfter_(target) : std::nullopt;
+    if (!next) break;
+    target = *next;
+  }
+  return Fail(FileOperation::kWriting, entry.target);
 }
 
 Status Transaction::Remerge(const JournalStaged& entry, bool tempThere) {
@@ -284,10 +308,12 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
       }
     }
     // Only an export tries again the mail an earlier one could not delete.
-    unsentDeletes_ = journal_.mail;
+    unsentDeletes_ = journal_.sent;
     return;
   }
-  for (const JournalMail& mail : journal_.mail) {
+  std::vector<JournalMail> deletes = journal_.mail;
+  deletes.insert(deletes.end(), journal_.sent.begin(), journal_.sent.end());
+  for (const JournalMail& mail : deletes) {
     const auto status = files.Stat(mail.path);
     if (!status && !DirectoryThere(files, mail.path)) {
       (void)Fail(FileOperation::kDeleting, mail.path);
@@ -322,7 +348,7 @@ Status Transaction::RemoveJournal() {
   if (!unsentDeletes_.empty()) {
     Journal sent;
     sent.kind = JournalKind::kSent;
-    sent.mail = unsentDeletes_;
+    sent.sent = unsentDeletes_;
     sent.committed = true;
     if (Status written = WriteWholeJournal(session_.files, journalPath_, sent); !written.Ok()) {
       failure_ = written;
@@ -402,13 +428,16 @@ Status Transaction::Undo(const std::vector<JournalStaged>& alsoStaged) {
   }
   for (const JournalStaged& entry : journal_.staged) files.Remove(entry.tempPath);
   for (const JournalStaged& entry : alsoStaged) files.Remove(entry.tempPath);
+  for (const std::string& temp : journal_.temps) {
+    if (!files.Remove(temp) && files.Stat(temp)) return Fail(FileOperation::kDeleting, temp);
+    dirs_.insert(DirectoryOf(temp));
+  }
   if (!journal_.datafileTemp.empty()) files.Remove(journal_.datafileTemp);
   // A change that never wrote its journal leaves the one on disk (an
   // earlier export's sent mail) as it is.
   if (!begun_) return failure_;
-  // An import carried the sent mail of an earlier export; an export undone
-  // sent nothing.
-  if (journal_.kind == JournalKind::kImport) unsentDeletes_ = journal_.mail;
+  // What an earlier export sent stays noted; this change sent nothing.
+  unsentDeletes_ = journal_.sent;
   if (Status flushed = FlushChangedDirectories(); !flushed.Ok()) return flushed;
   return RemoveJournal();
 }
@@ -428,6 +457,7 @@ void SweepLeftovers(FileSystem& files, const std::vector<std::string>& dirs,
   std::vector<std::string> named;
   if (journal) {
     named.push_back(journal->datafileTemp);
+    named.insert(named.end(), journal->temps.begin(), journal->temps.end());
     for (const JournalStaged& entry : journal->staged) named.push_back(entry.tempPath);
   }
   std::set<std::string> seen;

@@ -53,8 +53,14 @@ class Transaction {
   Transaction(HostSession& session, Journal& journal, ChangeSource* source = nullptr,
               JournalOnDisk onDisk = JournalOnDisk::kNotYet);
 
-  // Before the first byte is changed in place: writes the first part. A
-  // change that alters nothing in place need not begin.
+  // The name a kNewName file takes when `taken` has been taken meanwhile;
+  // nullopt when there is none left. Without it, such a file stays unplaced.
+  using NameAfter = std::function<std::optional<std::string>(const std::string& taken)>;
+  void SetNameAfter(NameAfter nameAfter) { nameAfter_ = std::move(nameAfter); }
+
+  // Before the first byte is changed in place, or written where no sweep
+  // looks: writes the first part. A change that alters nothing in place
+  // need not begin.
   Status Begin();
   // Flushes the directories that hold created and staged files, each once,
   // then writes the commit: appended to the first part, or, without Begin,
@@ -64,7 +70,8 @@ class Transaction {
 
   // The steps after the commit, in order.
   // Renames each staged file over its target. A board that changed since it
-  // was staged gets its section merged again.
+  // was staged gets its section merged again. A kNewName entry's target is
+  // set to the name it took.
   Status PutStagedInPlace();
   // Writes each record that still holds its before-image.
   Status WriteRecords();
@@ -95,6 +102,7 @@ class Transaction {
 
  private:
   Status Remerge(const JournalStaged& entry, bool tempThere);
+  Status PlaceUnderFreeName(JournalStaged& entry);
   bool DatafileIntact();
   void Name(const std::string& path);
   Status Fail(FileOperation operation, const std::string& path);
@@ -104,6 +112,7 @@ class Transaction {
   HostSession& session_;
   Journal& journal_;
   ChangeSource* source_;
+  NameAfter nameAfter_;
   std::string journalPath_;
   bool begun_;      // the journal file holds this change
   Status failure_;  // the step that stopped; the journal stays

@@ -199,12 +199,12 @@ TEST_F(TransactionTest, MailThatCannotBeDeletedIsNamedAndCarriedToTheNextChange)
   const JournalRead left = ReadJournal(files, JournalPath(session));
   ASSERT_EQ(left.state, JournalState::kFound);
   EXPECT_EQ(left.journal.kind, JournalKind::kSent);
-  EXPECT_EQ(left.journal.mail.size(), 2u);
+  EXPECT_EQ(left.journal.sent.size(), 2u);
 
   // The next change carries it, and an import leaves it for the next export.
   Journal import = ImportJournal();
   Transaction next(session, import);
-  EXPECT_EQ(import.mail.size(), 2u);
+  EXPECT_EQ(import.sent.size(), 2u);
   ASSERT_TRUE(next.Begin().Ok());
   ASSERT_TRUE(next.Commit().Ok());
   files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);

@@ -64,6 +64,8 @@ class RandomAccessFile {
 // file and leaves the old file as it was.
 class ReplacementFile : public ByteSink {
  public:
+  // The temporary name the new content is written under, from the start.
+  virtual const std::string& TempPath() const = 0;
   // Flushes the new content to disk, renames it over the old name (keeping the
   // old file's permission bits) and flushes the directory.
   virtual bool Commit() = 0;
@@ -96,6 +98,8 @@ struct LockAttempt {
   std::unique_ptr<FileLock> lock;  // set when taken
 };
 
+enum class RenameResult { kDone, kTaken, kFailed };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -119,6 +123,10 @@ class FileSystem {
   // Renames a file over another name in the same directory. The directory is
   // not flushed: SyncDirectory makes the new name durable.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Renames a file to a name that no entry has yet: kTaken, leaving both as
+  // they are, when anything has it (a file, a directory, a link, even a
+  // dangling one). The directory is not flushed.
+  virtual RenameResult RenameToFreeName(const std::string& from, const std::string& to) = 0;
   // Flushes a directory's entries (new, renamed and removed names) to disk.
   virtual bool SyncDirectory(const std::string& dir) = 0;
   // Tries once, without waiting, to lock `path` exclusively, creating the

@@ -182,6 +182,7 @@ class PosixReplacementFile final : public ReplacementFile {
     committed_ = true;  // the temporary file is the journal's to rename or remove now
     return Staged{tempPath_, target_};
   }
+  const std::string& TempPath() const override { return tempPath_; }
 
  private:
   FileDescriptor fd_;
@@ -263,6 +264,29 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string
 }
 
 bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return RenameResult::kDone;
+  }
+  if (errno == EEXIST) return RenameResult::kTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return RenameResult::kFailed;
+#endif
+  // Without the no-replace rename, a hard link takes the name only while it
+  // is free.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return RenameResult::kDone;
+  }
+  if (errno == EEXIST) return RenameResult::kTaken;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return RenameResult::kFailed;
+  // A file system with neither (a FAT stick): the name is looked at first,
+  // which is the best it allows.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return RenameResult::kTaken;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? RenameResult::kDone : RenameResult::kFailed;
+}
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;

@@ -67,6 +67,7 @@ class FaultyReplacementFile final : public ReplacementFile {
     if (faults_.NextFails("flush", path_)) return std::nullopt;
     return base_->Stage();
   }
+  const std::string& TempPath() const override { return base_->TempPath(); }
 
  private:
   std::unique_ptr<ReplacementFile> base_;
@@ -133,6 +134,12 @@ std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const st
 
 bool FaultInjectingFileSystem::Remove(const std::string& path) {
   return !NextFails("remove", path) && base_.Remove(path);
+}
+
+RenameResult FaultInjectingFileSystem::RenameToFreeName(const std::string& from,
+                                                        const std::string& to) {
+  if (NextFails("rename", from)) return RenameResult::kFailed;
+  return base_.RenameToFreeName(from, to);
 }
 
 bool FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -54,6 +54,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
   // A lock is not a change to any file, so it is never made to fail.
   LockAttempt TryLock(const std::string& path) override { return base_.TryLock(path); }

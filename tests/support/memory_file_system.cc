@@ -148,6 +148,7 @@ class MemoryReplacementFile final : public ReplacementFile {
     kept_ = true;
     return Staged{tempPath_, target_};
   }
+  const std::string& TempPath() const override { return tempPath_; }
 
  private:
   bool FlushContent() {
@@ -354,6 +355,14 @@ bool MemoryFileSystem::Remove(const std::string& path) {
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!FindFile(from)) return false;
   return Change(epoch_) && MoveEntry(from, to);
+}
+
+RenameResult MemoryFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
+  const SplitPath target = Split(to);
+  Directory* dir = FindDirectory(target.dir);
+  if (!FindFile(from) || dir == nullptr) return RenameResult::kFailed;
+  if (dir->names.contains(target.name) || FindDirectory(to) != nullptr) return RenameResult::kTaken;
+  return Change(epoch_) && MoveEntry(from, to) ? RenameResult::kDone : RenameResult::kFailed;
 }
 
 bool MemoryFileSystem::SyncDirectory(const std::string& dir) {

@@ -64,6 +64,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
   bool SyncDirectory(const std::string& dir) override;
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
