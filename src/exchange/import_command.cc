@@ -148,7 +148,8 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   journal.staged = applied.staged;
   const auto marks = StageMarks(session);
   if (marks) journal.staged.push_back(*marks);
-  const auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
+  const auto ledgerLine =
+      ledger.Stage(session, check.sender, check.contentDigest, check.time, check.date);
   if (ledgerLine) journal.staged.push_back(*ledgerLine);
   if (bookkeeping) {
     if (auto kept = bookkeeping->Stage()) journal.staged.push_back(std::move(*kept));

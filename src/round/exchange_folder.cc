@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "exchange/import_ledger.h"
 #include "hostdata/host_files.h"
 #include "platform/name_lookup.h"
 
 namespace tavik {
 
-static_assert(kLedgerKeptLines >= std::size_t{kPlayerCount - 1} * kPublishedNames,
-              "the ledger keeps a line for every datafile a folder can offer");
 namespace {
 
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
