@@ -264,7 +264,7 @@ TEST_F(ImportTest, CopiesThatTheReaderTakesAlikeAreImportedOnce) {
 }
 
 // As many lines as the ledger used to keep at most, and a hundred more.
-constexpr std::size_t kLedgerLines = 9 * 1296;
+constexpr std::size_t kLedgerLines = std::size_t{9} * 1296;
 
 TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsEveryLine) {
   Lines old;

@@ -100,7 +100,8 @@ TEST(TextReader, CutsLongLinesAndSkipsTheirRest) {
 TEST(TextReader, ReadsLinesOfEveryLengthAlike) {
   std::string content;
   std::vector<std::string> expected;
-  for (std::size_t length = 0; content.size() < 600 * 1024; length = (length + 7) % 300) {
+  for (std::size_t length = 0; content.size() < std::size_t{600} * 1024;
+       length = (length + 7) % 300) {
     std::string line(length, static_cast<char>('a' + length % 26));
     if (length % 5 == 1) line[0] = '@';
     if (length % 7 == 3 && length > 2) line[length / 2] = '\n';
