@@ -41,6 +41,20 @@ class DatafileHandler {
   }
 };
 
+// Takes every part of a datafile and keeps none: for a reading that only has
+// to find where the datafile ends, or that overrides the parts it wants.
+class PassingHandler : public DatafileHandler {
+ public:
+  bool OnDataBegin(std::int32_t /*sender*/) override { return true; }
+  bool OnStats(const StatsLines& /*lines*/) override { return true; }
+  bool OnMailBegin() override { return true; }
+  bool OnMailLine(std::string_view /*line*/) override { return true; }
+  bool OnMailEnd() override { return true; }
+  bool OnSectionBegin(Section /*section*/) override { return true; }
+  bool OnSectionLine(Section /*section*/, std::string_view /*line*/) override { return true; }
+  bool OnSectionEnd(Section /*section*/) override { return true; }
+};
+
 enum class ReadOutcome {
   kComplete,           // @DATAEND reached
   kNoDataBegin,        // no @DATABEGIN line, or its number is -1

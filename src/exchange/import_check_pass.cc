@@ -1,12 +1,14 @@
 // The import's first pass: reads the whole datafile, changes nothing, and
-// finds the first reason to refuse it, computing the file's digest as it
-// reads.
+// finds the first reason to refuse it, computing the file's two digests as
+// it reads: of its bytes and of what the reader takes from it.
 #include <memory>
 
 #include "console/text.h"
 #include "datafile/datafile_reader.h"
 #include "exchange/import_passes.h"
 #include "platform/background_sha256.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
@@ -31,6 +33,21 @@ class DigestingFile final : public SequentialFile {
  private:
   std::unique_ptr<SequentialFile> base_;
   BackgroundSha256& digest_;
+};
+
+// Feeds the lines the datafile reader takes, each with CR LF, to a digest:
+// from the file's first line to its @DATAEND line, as the reader cuts them.
+class ContentDigest final : public LineTap {
+ public:
+  void TookLine(std::string_view line) override {
+    digest_.Update(line);
+    digest_.Update(kLineEnd);
+  }
+  void TookLines(std::string_view lines) override { digest_.Update(lines); }
+  std::string HexDigest() { return digest_.HexDigest(); }
+
+ private:
+  BackgroundSha256 digest_;
 };
 
 class CheckingHandler final : public DatafileHandler {
@@ -149,13 +166,16 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   BackgroundSha256 digest;
   auto digesting = std::make_unique<DigestingFile>(std::move(raw), digest);
   DigestingFile& drain = *digesting;
+  ContentDigest content;
   TextReader reader(std::move(digesting));
+  reader.SetTap(&content);
   CheckingHandler handler(session.ownNumber);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   const bool readWhole = drain.DrainRest() && !reader.Failed();
 
   check.sender = result.sender;
   check.digest = digest.HexDigest();
+  check.contentDigest = content.HexDigest();
   check.time = handler.time;
   check.date = handler.date;
   check.ownMail = handler.ownMail;
@@ -169,7 +189,8 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   } else if (result.outcome != ReadOutcome::kNoDataBegin) {
     if (handler.senderRefusal != RefusalReason::kNone) {
       check.refusal = {handler.senderRefusal, 0, Section::kBar};
-    } else if (ledger.Holds(check.digest)) {
+    } else if (ledger.Holds(check.contentDigest) || ledger.Holds(check.digest)) {
+      // The bytes' digest is what older ledger lines hold.
       check.refusal = {RefusalReason::kImportedBefore, 0, Section::kBar};
     } else if (handler.firstStatsLineOutOfRange != 0) {
       check.refusal = {RefusalReason::kStatsOutOfRange, handler.firstStatsLineOutOfRange,

@@ -147,7 +147,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   auto marks = StageMarks(session);
   if (!marks) return undo(Status::Failed(FileOperation::kWriting, kMarksFileName));
   journal.staged.push_back(std::move(*marks));
-  auto ledgerLine = ledger.Stage(session, check.sender, check.digest, check.time, check.date);
+  auto ledgerLine = ledger.Stage(session, check.sender, check.contentDigest, check.time, check.date);
   if (!ledgerLine) return undo(Status::Failed(FileOperation::kWriting, kLedgerFileName));
   journal.staged.push_back(std::move(*ledgerLine));
   if (bookkeeping) {

@@ -28,7 +28,7 @@ enum class RefusalReason {
   kNoDataBegin,        // no @DATABEGIN line, or the number -1 on it
   kSenderOutOfRange,   // the sender's number is not 0 to 9
   kOwnDatafile,        // the sender is the own player number
-  kImportedBefore,     // the ledger holds its digest
+  kImportedBefore,     // the ledger holds either of its digests
   kStatsOutOfRange,    // a number on @STATS line `statsLine` does not fit its field
   kEndsInStats,        // it ends inside the 15 @STATS lines
   kEndsInMail,         // it ends inside the own mail block
@@ -49,8 +49,9 @@ struct DatafileRefusal {
 struct DatafileCheck {
   DatafileRefusal refusal;
   std::int32_t sender = -1;
-  std::string digest;  // SHA-256 of the file's bytes
-  std::string time;    // from the header, for the ledger
+  std::string digest;         // SHA-256 of the file's bytes, for the journal
+  std::string contentDigest;  // SHA-256 of what the reader takes, for the ledger
+  std::string time;           // from the header, for the ledger
   std::string date;
   bool ownMail = false;           // it holds a mail block for the own player number
   std::vector<Section> sections;  // the sections it holds, in order

@@ -1,4 +1,5 @@
 #include "exchange/import_command.h"
+#include "exchange/import_ledger.h"
 #include "exchange/journal_recovery.h"
 #include "exchange_fixture.h"
 
@@ -213,8 +214,8 @@ TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
   const auto after = testing::Snapshot(world.Work(""));
   const std::string ledger = world.ReadWork("taviki.dat");
   EXPECT_TRUE(ledger.starts_with("5 ")) << ledger;
-  EXPECT_TRUE(ledger.ends_with(" 01:07pm 07/03/2026\r\n")) << ledger;
-  EXPECT_EQ(ledger.size(), 2 + 64 + 19 + 2);
+  EXPECT_TRUE(ledger.ends_with(" 01:07pm 07/03/2026 07/03/2026\r\n")) << ledger;
+  EXPECT_EQ(ledger.size(), 2 + 64 + 30 + 2);
 
   world.WriteWork("tkdata.5", datafile);
   EXPECT_TRUE(
@@ -223,16 +224,49 @@ TEST_F(ImportTest, LedgerRefusesTheSameDatafileTwice) {
   auto expected = after;
   expected[world.Work("tkdata.5")] = datafile;
   EXPECT_EQ(testing::Snapshot(world.Work("")), expected);
-
-  world.WriteWork("tkdata.5", datafile + " ");  // one byte more
-  EXPECT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
 }
 
-// The ledger keeps a line for every datafile the other nine players can have
-// in an exchange folder at once: 1,296 names each.
-constexpr std::size_t kLedgerLines = 9 * 1296;
+// The sample datafile with another line in place of one of its own.
+std::string SampleWith(std::string_view line, std::string_view instead) {
+  Lines lines = testing::SampleDatafile();
+  std::replace(lines.begin(), lines.end(), std::string(line), std::string(instead));
+  return CrLf(lines);
+}
 
-TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsItsNewestLines) {
+TEST_F(ImportTest, CopiesThatTheReaderTakesAlikeAreImportedOnce) {
+  const std::string datafile = CrLf(testing::SampleDatafile());
+  world.WriteWork("tkdata.5", datafile);
+  ASSERT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
+  std::string crOnly = datafile;
+  std::erase(crOnly, '\n');
+  const std::string kSame[] = {
+      datafile + "\x1a",                           // a DOS copy's Ctrl-Z
+      datafile + std::string(100, '\x1a'),         // a transfer's padding
+      datafile + '\x1a' + "anything\r\n",          // whatever follows the Ctrl-Z
+      datafile + "after the end\r\n@DATAEND\r\n",  // text after @DATAEND
+      datafile + "\r\n",                           // a trailing blank line
+      datafile.substr(0, datafile.size() - 2),     // no line end after @DATAEND
+      crOnly,                                      // CR alone ends the lines
+  };
+  for (std::size_t i = 0; i < std::size(kSame); ++i) {
+    world.WriteWork("tkdata.5", kSame[i]);
+    EXPECT_TRUE(
+        Import("tkdata.5")
+            .ends_with("This file cannot be processed.\nThis datafile was imported before.\n"))
+        << "copy " << i;
+  }
+  // What the reader takes differs: another minute in the header, another line.
+  for (const std::string& other : {SampleWith("(*-  Time: 01:07pm", "(*-  Time: 01:08pm"),
+                                   SampleWith("news line", "other news")}) {
+    world.WriteWork("tkdata.5", other);
+    EXPECT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
+  }
+}
+
+// As many lines as the ledger used to keep at most, and a hundred more.
+constexpr std::size_t kLedgerLines = std::size_t{9} * 1296;
+
+TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsEveryLine) {
   Lines old;
   for (std::size_t i = 0; i < kLedgerLines + 100; ++i) {
     old.push_back("1 " + std::string(63, 'a') + std::to_string(i % 10));
@@ -242,9 +276,10 @@ TEST_F(ImportTest, LedgerUnderAnUpperCaseNameKeepsItsNewestLines) {
   Import("tkdata.5");
   EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat")));
   const std::string ledger = world.ReadWork("TAVIKI.DAT");
-  EXPECT_EQ(static_cast<std::size_t>(std::count(ledger.begin(), ledger.end(), '\n')), kLedgerLines);
-  EXPECT_TRUE(ledger.starts_with(old[101] + "\r\n"));
-  EXPECT_TRUE(ledger.substr(ledger.size() - 68).starts_with("5 "));
+  EXPECT_EQ(static_cast<std::size_t>(std::count(ledger.begin(), ledger.end(), '\n')),
+            old.size() + 1);
+  EXPECT_TRUE(ledger.starts_with(CrLf(old)));
+  EXPECT_TRUE(ledger.substr(CrLf(old).size()).starts_with("5 "));
 }
 
 TEST_F(ImportTest, LedgerLinesBeyondTheKeptOnesStillRefuseTheirDatafile) {
@@ -261,6 +296,60 @@ TEST_F(ImportTest, LedgerLinesBeyondTheKeptOnesStillRefuseTheirDatafile) {
           .ends_with("This file cannot be processed.\nThis datafile was imported before.\n"));
   EXPECT_EQ(world.ReadWork("taviki.dat"), ledger) << "a refusal leaves the ledger whole";
   EXPECT_EQ(world.ReadWork("tkdata.5"), datafile);
+}
+
+TEST_F(ImportTest, OlderLedgerLinesRefuseTheBytesTheyWereWrittenFor) {
+  // An older version's line: the SHA-256 of the file's bytes, Ctrl-Z tail
+  // and all, worked out apart from Tavik.
+  const std::string datafile = CrLf({"@DATABEGIN 5", "@DATAEND"}) + "\x1a\x1a\x1a";
+  const std::string ledger =
+      CrLf({"5 b3b0cd29b3c4a7df3a719ec9efc91d8aefa2629abca7bfeb14c74abfbc329fa0 09:15am "
+            "01/02/2026"});
+  world.WriteWork("taviki.dat", ledger);
+  world.WriteWork("tkdata.5", datafile);
+  EXPECT_TRUE(
+      Import("tkdata.5")
+          .ends_with("This file cannot be processed.\nThis datafile was imported before.\n"));
+  EXPECT_EQ(world.ReadWork("taviki.dat"), ledger);
+}
+
+TEST(ImportLedger, LineOutlivedOnlyWhenImportAndHeaderLieAYearBack) {
+  const LocalTime today{2026, 7, 3, 13, 7};
+  const std::string digest(64, 'd');
+  const struct {
+    std::string words;  // after the sender and the digest
+    bool outlived;
+  } kCases[] = {
+      {"01:07pm 07/02/2025 07/02/2025", true},
+      {"01:07pm 07/03/2025 07/03/2025", false},  // a year to the day
+      {"01:07pm 07/02/2025 07/03/2025", false},
+      {"01:07pm 01/01/1980 07/02/2025", true},   // the sender's clock was wrong
+      {"01:07pm 08/01/2025 07/02/2025", false},  // or the own clock, at the import
+      {"- - 07/02/2025", true},                  // the header had no date
+      {"01:07pm nodate 12/31/2024", true},
+      {"01:07pm 07/02/2025 13/01/2025", false},  // no import date to go by
+      {"01:07pm 07/02/2025 7/2/2025", false},
+      {"01:07pm 07/02/2025", false},  // an older version's line
+      {"07/02/2025", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(LedgerLineOutlived("5 " + digest + " " + c.words, today), c.outlived) << c.words;
+  }
+}
+
+TEST_F(ImportTest, LedgerRewriteLeavesOutOnlyOutlivedLines) {
+  const Lines kept{"1 " + std::string(64, 'a') + " 01:07pm 07/02/2025",
+                   "2 " + std::string(64, 'b') + " 01:07pm 07/02/2025 07/03/2025",
+                   "3 " + std::string(64, 'c')};
+  const std::string outlived = "4 " + std::string(64, 'e') + " 01:07pm 07/02/2025 07/02/2025";
+  world.WriteWork("taviki.dat", CrLf({kept[0], outlived, kept[1], kept[2]}));
+  world.WriteWork("tkdata.5", CrLf({"@DATABEGIN 5", "@DATAEND"}));
+  Import("tkdata.5");
+  // The SHA-256 of the datafile's lines, worked out apart from Tavik.
+  EXPECT_EQ(world.ReadWork("taviki.dat"),
+            CrLf(Concat(kept, {"5 b2c526052104b9689aacaa75b2af148912744bfb81cf65fa659e6f850b896815"
+                               " - - 07/03/2026"})));
 }
 
 // A ledger that takes no line would let the same datafile in again: the

@@ -119,6 +119,12 @@ class FileSystem {
   // Starts the atomic replacement (or creation) of a file. Fails at once for a
   // read-only file, which is never replaced.
   virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) = 0;
+  // The same for a file that only its owner may read and write (mode 0600),
+  // whatever the permission bits of the file it replaces. A file system that
+  // keeps no permission bits makes it as BeginReplace does.
+  virtual std::unique_ptr<ReplacementFile> BeginPrivateReplace(const std::string& path) {
+    return BeginReplace(path);
+  }
   virtual bool Remove(const std::string& path) = 0;
   // Renames a file over another name in the same directory. The directory is
   // not flushed: SyncDirectory makes the new name durable.

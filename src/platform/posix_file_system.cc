@@ -243,11 +243,18 @@ std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateForUpdate(const std::st
   return std::make_unique<PosixRandomAccessFile>(fd);
 }
 
-std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+// Starts a replacement that gets the mode `forced`, or without it the old
+// file's mode, and `newFileMode` when there is no old file.
+std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_t newFileMode,
+                                                  std::optional<mode_t> forced) {
   // A link to a file replaces the file it points to, so the link survives.
   std::string target = path;
   struct stat st {};
-  mode_t mode = newFileMode_;
+  mode_t mode = newFileMode;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) return nullptr;
@@ -257,10 +264,23 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string
     if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) return nullptr;
     mode = st.st_mode & 07777;
   }
+  // mkostemp makes the file 0600, so a private one is never readable by
+  // others, not even before its mode is set.
   std::string temp = DirectoryOf(target) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target), mode);
+  return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target),
+                                                forced.value_or(mode));
+}
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
+  return StartReplacement(path, newFileMode_, std::nullopt);
+}
+
+std::unique_ptr<ReplacementFile> PosixFileSystem::BeginPrivateReplace(const std::string& path) {
+  return StartReplacement(path, newFileMode_, kOwnerOnly);
 }
 
 bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }

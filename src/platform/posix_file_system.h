@@ -16,6 +16,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> BeginPrivateReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;

@@ -79,6 +79,19 @@ TEST(AtomicReplace, NewFileIsCreated) {
   EXPECT_EQ(ReadFile(dir / "tavik.dat"), "-1\r\n");
 }
 
+TEST(AtomicReplace, PrivateReplacementIsForTheOwnerOnlyWhateverTheOldMode) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "old.dat", "old");
+  ::chmod((dir / "old.dat").c_str(), 0666);
+  for (const char* name : {"old.dat", "new.dat"}) {
+    auto file = files.BeginPrivateReplace(dir / name);
+    ASSERT_TRUE(file && file->Append("private") && file->Commit()) << name;
+    EXPECT_EQ(ReadFile(dir / name), "private");
+    EXPECT_EQ(ModeOf(dir / name), 0600u) << name;
+  }
+}
+
 TEST(AtomicReplace, LinkedFileIsReplacedThroughTheLink) {
   TempDir dir;
   PosixFileSystem files;

@@ -1,33 +1,13 @@
 #include "round/exchange_folder.h"
 
 #include <algorithm>
-#include <array>
-
-#include "exchange/import_ledger.h"
-#include "hostdata/host_files.h"
-#include "platform/name_lookup.h"
 
 namespace tavik {
-
-static_assert(kLedgerKeptLines >= std::size_t{kPlayerCount - 1} * kPublishedNames,
-              "the ledger keeps a line for every datafile a folder can offer");
 namespace {
 
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kBase = 36;
 constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
-
-// What sync tools append to a name while the file is still arriving or is
-// being written: partial downloads and temporary copies. Their leading-dot
-// forms (rsync's ".NAME.XXXXXX", Syncthing's ".syncthing.NAME.tmp") are
-// dotfiles, and Syncthing's "~syncthing~NAME.tmp" does not start with TKDATA.
-constexpr std::array<std::string_view, 5> kTemporarySuffixes = {".tmp", ".part", ".partial",
-                                                                ".!sync", ".crdownload"};
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() &&
-         SameNameIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
-}
 
 std::optional<int> DigitValue(char c) {
   const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -36,34 +16,28 @@ std::optional<int> DigitValue(char c) {
   return static_cast<int>(at);
 }
 
-}  // namespace
-
-bool IsFolderDatafileName(std::string_view name) {
-  if (name.starts_with('.') || !IsDatafileName(name)) return false;
-  const std::string_view extension =
-      name.substr(std::min(name.size(), kDatafileBaseName.size() + 1));
-  if (extension.ends_with('~')) return false;  // a backup copy
-  // Only a suffix past the name's own extension marks a temporary file, so
-  // that TKDATA.TMP stays a datafile.
-  const std::size_t dot = extension.find('.');
-  if (dot == std::string_view::npos) return true;
-  const std::string_view beyond = extension.substr(dot);
-  return std::none_of(
-      kTemporarySuffixes.begin(), kTemporarySuffixes.end(),
-      [beyond](std::string_view suffix) { return EndsWithIgnoringCase(beyond, suffix); });
-}
-
-std::optional<int> PublishedIndex(std::string_view name, int player) {
-  // "tkdata." and three characters: the player's digit and two base-36 ones.
+// "tkdata." and three characters: a player's digit and two base-36 ones.
+// The index they give, whichever player's the name is.
+std::optional<int> FolderIndex(std::string_view name) {
   constexpr std::size_t kLength = 10;
-  if (name.size() != kLength || !IsDatafileName(name) || player < 0 || player > 9) {
-    return std::nullopt;
-  }
-  if (name[7] != static_cast<char>('0' + player)) return std::nullopt;
+  if (name.size() != kLength || !IsDatafileName(name)) return std::nullopt;
+  if (name[7] < '0' || name[7] > '9') return std::nullopt;
   const auto high = DigitValue(name[8]);
   const auto low = DigitValue(name[9]);
   if (!high || !low) return std::nullopt;
   return *high * kBase + *low;
+}
+
+}  // namespace
+
+bool IsFolderDatafileName(std::string_view name) { return FolderIndex(name).has_value(); }
+
+std::optional<int> PublishedIndex(std::string_view name, int player) {
+  const auto index = FolderIndex(name);
+  if (!index || player < 0 || player > 9 || name[7] != static_cast<char>('0' + player)) {
+    return std::nullopt;
+  }
+  return index;
 }
 
 std::string PublishedName(int player, int index) {

@@ -18,8 +18,10 @@ namespace tavik {
 // The names one participant can publish under: two base-36 characters.
 inline constexpr int kPublishedNames = 36 * 36;
 
-// A datafile in the folder: a datafile name that is no dotfile and none of
-// the names under which sync tools keep a file they are still receiving.
+// A datafile in the folder: exactly TKDATA. + a player's digit + two
+// characters 0-9A-Z, in any letter case, as participants publish them. Sync
+// tools' partial and temporary files, their conflict copies, backups and
+// the like all have other names.
 bool IsFolderDatafileName(std::string_view name);
 
 // 0..1295 when `name` is one that `player` publishes under, in any case.

@@ -18,6 +18,7 @@
 #include "round/exchange_folder.h"
 #include "round/news_bookkeeping.h"
 #include "round/news_count.h"
+#include "round/private_copy.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {
@@ -41,19 +42,12 @@ std::vector<FolderFile> ListFolder(ExchangeSession& session, const std::string& 
 }
 
 // Picks up the @STATS lines of a datafile and stops there.
-class StatsOnly final : public DatafileHandler {
+class StatsOnly final : public PassingHandler {
  public:
-  bool OnDataBegin(std::int32_t /*sender*/) override { return true; }
   bool OnStats(const StatsLines& lines) override {
     stats = lines;
     return false;
   }
-  bool OnMailBegin() override { return true; }
-  bool OnMailLine(std::string_view /*line*/) override { return true; }
-  bool OnMailEnd() override { return true; }
-  bool OnSectionBegin(Section /*section*/) override { return true; }
-  bool OnSectionLine(Section /*section*/, std::string_view /*line*/) override { return true; }
-  bool OnSectionEnd(Section /*section*/) override { return true; }
 
   std::optional<StatsLines> stats;
 };
@@ -64,28 +58,6 @@ std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& p
   StatsOnly handler;
   ReadDatafile(*reader, session.ownNumber, handler);
   return handler.stats;
-}
-
-// Copies the shared datafile `name` at `source` to `copy`, which the import
-// may delete. A shared file that cannot be read is a reading failure of it;
-// a copy that cannot be written is a writing failure of the copy.
-Status MakePrivateCopy(FileSystem& files, const std::string& source, std::string_view name,
-                       const std::string& copy) {
-  Status unread = Status::Failed(FileOperation::kReading, std::string(name));
-  Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
-  auto in = files.OpenForReading(source);
-  if (!in) return unread;
-  auto out = files.BeginReplace(copy);
-  if (!out) return unwritten;
-  switch (ReadEveryPiece(*in, [&out](std::string_view piece) { return out->Append(piece); })) {
-    case PiecesRead::kToTheEnd:
-      break;
-    case PiecesRead::kReadFailed:
-      return unread;
-    case PiecesRead::kStopped:
-      return unwritten;
-  }
-  return out->Commit() ? Status() : unwritten;
 }
 
 class Round {
@@ -221,17 +193,25 @@ class Round {
   }
 
   bool ImportOne(const std::string& name, const std::string& shared) {
-    if (Status copied = MakePrivateCopy(session_.files, shared, name, copy_); !copied.Ok()) {
+    // The size the file has now is all of it that is copied, however it
+    // grows meanwhile.
+    const auto status = session_.files.Stat(shared);
+    const Status copied = status ? MakePrivateCopy(session_.files, session_.ownNumber,
+                                                   {shared, name, status->size}, copy_)
+                                 : Status::Failed(FileOperation::kReading, name);
+    if (!copied.Ok()) {
       session_.files.Remove(copy_);
       ReportFailureOnOwnLine(console_, copied);
-      // A shared file that will not read now may next round; a working
-      // directory that takes no copy fails every import after it too.
+      // A shared file that will not read now may next round, and one that
+      // will not fit the working directory should not keep the datafiles
+      // after it from being imported: it is named and passed over.
+      ShowLeftInFolder(name);
       if (copied.Operation() == FileOperation::kReading) {
         Refused();
-        return true;
+      } else {
+        Survived();
       }
-      Failed();
-      return false;
+      return true;
     }
     NewsBookkeeping news(session_);
     const ImportResult result = RunImport(session_, copy_, &news);
@@ -244,12 +224,14 @@ class Round {
       Failed();
       return false;
     }
-    {
-      const ErrorLines left(console_);
-      WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
-    }
+    ShowLeftInFolder(name);
     Refused();
     return true;
+  }
+
+  void ShowLeftInFolder(const std::string& name) {
+    const ErrorLines left(console_);
+    WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
   }
 
   // Temporary files of a publish that was cut short. Another participant's

@@ -14,8 +14,17 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+// What a tap is shown, each line given its CR LF.
+class TextTap final : public LineTap {
+ public:
+  void TookLine(std::string_view line) override { text.append(line).append("\r\n"); }
+  void TookLines(std::string_view lines) override { text.append(lines); }
+  std::string text;
+};
+
 // Reads every line, copied, as views, mixed, and in runs of clean lines,
-// and checks that every way reads the same lines.
+// and checks that every way reads the same lines and shows a tap the same
+// lines.
 std::vector<std::string> ReadAllLines(const std::string& content, std::size_t limit = 255) {
   TempDir dir;
   PosixFileSystem files;
@@ -23,6 +32,8 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
   std::vector<std::vector<std::string>> readings;
   for (int way = 0; way < 5; ++way) {
     auto reader = TextReader::Open(files, dir / "f.txt");
+    TextTap tap;
+    reader->SetTap(&tap);
     std::vector<std::string> lines;
     std::string line;
     while (!reader->AtEnd()) {
@@ -41,6 +52,9 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
         lines.emplace_back(reader->ReadLineView(limit));
       }
     }
+    std::string joined;
+    for (const std::string& line : lines) joined.append(line).append("\r\n");
+    EXPECT_EQ(tap.text, joined) << "way " << way;
     readings.push_back(lines);
   }
   for (std::size_t way = 1; way < readings.size(); ++way) EXPECT_EQ(readings[0], readings[way]);
@@ -86,7 +100,8 @@ TEST(TextReader, CutsLongLinesAndSkipsTheirRest) {
 TEST(TextReader, ReadsLinesOfEveryLengthAlike) {
   std::string content;
   std::vector<std::string> expected;
-  for (std::size_t length = 0; content.size() < 600 * 1024; length = (length + 7) % 300) {
+  for (std::size_t length = 0; content.size() < std::size_t{600} * 1024;
+       length = (length + 7) % 300) {
     std::string line(length, static_cast<char>('a' + length % 26));
     if (length % 5 == 1) line[0] = '@';
     if (length % 7 == 3 && length > 2) line[length / 2] = '\n';
@@ -106,9 +121,25 @@ TEST(TextReader, LinesPastTheEndAreEmpty) {
   EXPECT_EQ(line, "only");
   EXPECT_TRUE(reader->AtEnd());
   line = "stale";
+  TextTap tap;
+  reader->SetTap(&tap);
   reader->ReadLine(line);
+  reader->SkipLine();
   EXPECT_EQ(line, "");
+  EXPECT_EQ(tap.text, "") << "no line of the file was read";
   EXPECT_FALSE(reader->Failed());
+}
+
+TEST(TextReader, ShowsASkippedLineToItsTapAsEmpty) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "f.txt", "skipped\rkept");
+  auto reader = TextReader::Open(files, dir / "f.txt");
+  TextTap tap;
+  reader->SetTap(&tap);
+  reader->SkipLine();
+  reader->ReadLineView();
+  EXPECT_EQ(tap.text, "\r\nkept\r\n");
 }
 
 TEST(TextWriter, EndsEveryLineWithCrLf) {

@@ -79,7 +79,9 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
       const auto length = static_cast<std::size_t>(cr - start);
       pos_ += length + 1;
       if (buffer_[pos_] == kLineFeed) ++pos_;
-      return {start, std::min(length, limit)};
+      const std::string_view line(start, std::min(length, limit));
+      if (tap_) tap_->TookLine(line);
+      return line;
     }
   }
   ReadLine(scratch_, limit);
@@ -103,14 +105,23 @@ std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeywor
     next = end + 2;
   }
   pos_ = next;
-  return {data + start, next - start};
+  const std::string_view lines(data + start, next - start);
+  if (tap_ && !lines.empty()) tap_->TookLines(lines);
+  return lines;
 }
 
 void TextReader::ReadLine(std::string& line, std::size_t limit) {
   line.clear();
+  // A read at the end hands out an empty line that the file does not hold.
+  const bool tapped = tap_ && !AtEnd();
   ConsumeLine(&line, limit);
+  if (tapped) tap_->TookLine(line);
 }
 
-void TextReader::SkipLine() { ConsumeLine(nullptr, 0); }
+void TextReader::SkipLine() {
+  const bool tapped = tap_ && !AtEnd();
+  ConsumeLine(nullptr, 0);
+  if (tapped) tap_->TookLine({});
+}
 
 }  // namespace tavik

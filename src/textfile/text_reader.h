@@ -15,6 +15,19 @@
 
 namespace tavik {
 
+// Is shown every line a TextReader hands out, in the form it hands it out
+// (cut to the limit it was read with). Together the lines, each followed by
+// CR LF, are the text as its reader takes it: the same whichever line-end
+// form the file uses and whatever follows a Ctrl-Z.
+class LineTap {
+ public:
+  virtual ~LineTap() = default;
+  // One line, without its line end; a skipped line is shown empty.
+  virtual void TookLine(std::string_view line) = 0;
+  // A run from ReadCleanLines: lines that each end in CR LF.
+  virtual void TookLines(std::string_view lines) = 0;
+};
+
 class TextReader {
  public:
   explicit TextReader(std::unique_ptr<SequentialFile> file);
@@ -39,6 +52,9 @@ class TextReader {
   bool AtEnd() { return pos_ >= endMark_ && !Fill(); }
   // True when a read from the file failed; the reader then acts as at its end.
   bool Failed() const { return failed_; }
+  // Shows every line read from now on to `tap`, which must outlive the
+  // reader; nullptr stops it.
+  void SetTap(LineTap* tap) { tap_ = tap; }
 
  private:
   bool Fill();
@@ -52,6 +68,7 @@ class TextReader {
   bool ended_ = false;       // end of file, Ctrl-Z or a failed read
   bool failed_ = false;
   std::string scratch_;
+  LineTap* tap_ = nullptr;
 };
 
 }  // namespace tavik

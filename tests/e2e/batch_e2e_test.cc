@@ -533,6 +533,63 @@ TEST_F(SharedFolder, OnlyADayOldTemporaryFileIsSwept) {
   EXPECT_FALSE(fs::exists(copy));
 }
 
+// The name a round's output says it published under.
+std::string PublishedIn(const CommandRun& run) {
+  const std::size_t at = run.out.find("Published: ");
+  if (at == std::string::npos) return {};
+  return run.out.substr(at + 11, run.out.find('\n', at) - at - 11);
+}
+
+// Only the names participants publish under are taken up: conflict copies,
+// a file manager's and a backup's copies are passed over without a line.
+TEST_F(SharedFolder, TakesUpOnlyThePublishedNames) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  const std::string name = PublishedIn(Round(brenna));
+  ASSERT_EQ(name, "TKDATA.100");
+  const std::string datafile = testing::ReadFile(root / "share/TKDATA.100");
+  fs::remove(root / "share/TKDATA.100");
+  for (const char* other : {"TKDATA.100 (1)", "TKDATA.100.sync-conflict-20260703-120000-ABCDEFG",
+                            "TKDATA.100.bak", "TKDATA.bak", "TKDATA.1", "TKDATA.OUT"}) {
+    testing::WriteFile(root / "share/" + other, datafile);
+  }
+  const CommandRun round = Round(aldric);
+  EXPECT_EQ(round.exitCode, 0) << round.error;
+  EXPECT_EQ(round.error, "");
+  EXPECT_EQ(round.out.find("TKDATA.1"), std::string::npos) << round.out;
+  EXPECT_EQ(aldric.imported, 0);
+}
+
+// A shared datafile that cannot be copied is named and passed over, and the
+// round goes on with the next one; once the copy can be made, both come in.
+TEST_F(SharedFolder, ADatafileThatCannotBeCopiedIsPassedOver) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Lines names;
+  for (int turn = 0; turn < 2; ++turn) {
+    Play(brenna, turn);
+    names.push_back(PublishedIn(Round(brenna)));
+  }
+  ASSERT_EQ(names, (Lines{"TKDATA.100", "TKDATA.101"}));
+  // Where the private copy goes, a directory that no copy can replace.
+  fs::create_directories(aldric.work + "tavikx.dat");
+  const CommandRun blocked = Round(aldric);
+  EXPECT_EQ(blocked.exitCode, 2);
+  for (const std::string& name : names) {
+    EXPECT_NE(blocked.error.find("Error writing TAVIKX.DAT!\nLeft in the folder for the next "
+                                 "round: " +
+                                 name + "\n"),
+              std::string::npos)
+        << blocked.error;
+  }
+  EXPECT_EQ(aldric.imported, 0);
+  fs::remove(aldric.work + "tavikx.dat");
+  const CommandRun unblocked = Round(aldric);
+  EXPECT_EQ(unblocked.exitCode, 0) << unblocked.error;
+  EXPECT_EQ(aldric.imported, 2);
+}
+
 TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
   RunTheGame();
 

@@ -171,6 +171,47 @@ TEST(ExchangeEndToEnd, ADatafileExportedInOneWorldIsImportedInAnother) {
   EXPECT_EQ(testing::Snapshot(receiver.hostDir()), expected);
 }
 
+// A datafile reaches a world twice by other ways: copied by DOS (a Ctrl-Z
+// added), sent by a modem transfer (padded), or with a note or a blank line
+// after its end. The reader takes the same from every copy, so none of them
+// delivers anything a second time.
+TEST(ExchangeEndToEnd, CopiesThatDifferOnlyInIgnoredBytesAreImportedOnce) {
+  testing::World sender;
+  SetUpParticipant(sender, 0, "Corin");
+  testing::World receiver;
+  SetUpParticipant(receiver, 1, "Dara");
+  ASSERT_EQ(RunTavikCommand(sender.Work(""), {"convert"}).exitCode, 0);
+  ASSERT_EQ(RunTavikCommand(receiver.Work(""), {"convert"}).exitCode, 0);
+  sender.WriteHost("LOGNOW.TXT", CrLf({"`%News", "----", "", "Today:", "Corin slew a troll"}));
+  sender.WriteHost("MAIL1.DAT", CrLf({"a letter for Dara"}));
+  ASSERT_EQ(RunTavikCommand(sender.Work(""), {"export"}).exitCode, 0);
+  const std::string datafile = sender.ReadWork("tkdata.out");
+  receiver.WriteWork("TKDATA.0", datafile);
+  const CommandRun first = RunTavikCommand(receiver.Work(""), {"import", "TKDATA.0"});
+  ASSERT_EQ(first.exitCode, 0) << first.error;
+  const auto imported = testing::Snapshot(receiver.hostDir());
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCopies[] = {
+      {"TKDATA.CTZ", datafile + "\x1a"},
+      {"TKDATA.PAD", datafile + std::string(128, '\x1a')},
+      {"TKDATA.TXT", datafile + "Sent by Corin, enjoy.\r\n"},
+      {"TKDATA.BLK", datafile + "\r\n"},
+  };
+  for (const auto& copy : kCopies) {
+    receiver.WriteWork(copy.name, copy.bytes);
+    const CommandRun again = RunTavikCommand(receiver.Work(""), {"import", copy.name});
+    EXPECT_EQ(again.exitCode, 1) << copy.name;
+    EXPECT_NE(again.error.find("This datafile was imported before.\n"), std::string::npos)
+        << copy.name << ": " << again.error;
+    EXPECT_EQ(receiver.ReadWork(copy.name), copy.bytes) << "a refused file stays";
+  }
+  EXPECT_EQ(testing::Snapshot(receiver.hostDir()), imported);
+  EXPECT_EQ(receiver.ReadHost("mail1.dat"), CrLf({"a letter for Dara"}));
+}
+
 }  // namespace
 }  // namespace tavik::e2e
 

@@ -125,11 +125,21 @@ std::unique_ptr<RandomAccessFile> FaultInjectingFileSystem::CreateForUpdate(
   return Wrap(base_.CreateForUpdate(path), path);
 }
 
-std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const std::string& path) {
-  if (NextFails("open", path)) return nullptr;
-  auto file = base_.BeginReplace(path);
+std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::Wrap(
+    std::unique_ptr<ReplacementFile> file, const std::string& path) {
   if (!file) return nullptr;
   return std::make_unique<FaultyReplacementFile>(std::move(file), *this, path);
+}
+
+std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const std::string& path) {
+  if (NextFails("open", path)) return nullptr;
+  return Wrap(base_.BeginReplace(path), path);
+}
+
+std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginPrivateReplace(
+    const std::string& path) {
+  if (NextFails("open", path)) return nullptr;
+  return Wrap(base_.BeginPrivateReplace(path), path);
 }
 
 bool FaultInjectingFileSystem::Remove(const std::string& path) {

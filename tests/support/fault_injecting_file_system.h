@@ -52,6 +52,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
+  std::unique_ptr<ReplacementFile> BeginPrivateReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
@@ -71,6 +72,8 @@ class FaultInjectingFileSystem final : public FileSystem {
                                        const std::string& path);
   std::unique_ptr<RandomAccessFile> Wrap(std::unique_ptr<RandomAccessFile> file,
                                          const std::string& path);
+  std::unique_ptr<ReplacementFile> Wrap(std::unique_ptr<ReplacementFile> file,
+                                        const std::string& path);
 
   FileSystem& base_;
   std::uint64_t failAt_ = 0;

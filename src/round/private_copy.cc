@@ -1,0 +1,65 @@
+#include "round/private_copy.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "datafile/datafile_reader.h"
+#include "hostdata/host_files.h"
+#include "textfile/text_reader.h"
+#include "textfile/text_writer.h"
+
+namespace tavik {
+namespace {
+
+// A shared file read no further than the size it had before the copy
+// began, so that a file that keeps growing is copied as it stood.
+class BoundedFile final : public SequentialFile {
+ public:
+  BoundedFile(std::unique_ptr<SequentialFile> base, std::uint64_t size)
+      : base_(std::move(base)), left_(size) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    if (left_ == 0) return 0;
+    const auto n = base_->Read(
+        buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left_))));
+    if (n) left_ -= *n;
+    return n;
+  }
+
+ private:
+  std::unique_ptr<SequentialFile> base_;
+  std::uint64_t left_;
+};
+
+// Writes every line the datafile reader takes, each with CR LF.
+class CopyingTap final : public LineTap {
+ public:
+  explicit CopyingTap(TextWriter& writer) : writer_(writer) {}
+  void TookLine(std::string_view line) override { writer_.WriteLine(line); }
+  void TookLines(std::string_view lines) override { writer_.WriteLines(lines); }
+
+ private:
+  TextWriter& writer_;
+};
+
+}  // namespace
+
+Status MakePrivateCopy(FileSystem& files, std::int32_t reader, const SharedDatafile& shared,
+                       const std::string& copy) {
+  Status unread = Status::Failed(FileOperation::kReading, shared.name);
+  Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
+  auto in = files.OpenForReading(shared.path);
+  if (!in) return unread;
+  auto out = files.BeginPrivateReplace(copy);
+  if (!out) return unwritten;
+  TextWriter writer(*out);
+  CopyingTap tap(writer);
+  TextReader text(std::make_unique<BoundedFile>(std::move(in), shared.size));
+  text.SetTap(&tap);
+  PassingHandler handler;
+  ReadDatafile(text, reader, handler);
+  if (text.Failed()) return unread;
+  if (!writer.Flush()) return unwritten;
+  return out->Commit() ? Status() : unwritten;
+}
+
+}  // namespace tavik
