@@ -86,9 +86,10 @@ class FileLock {
 };
 
 enum class LockResult {
-  kTaken,       // the lock is held
-  kBusy,        // another process holds it
-  kUnavailable  // the lock file cannot be created or locked here
+  kTaken,        // the lock is held
+  kBusy,         // another process holds it
+  kUnavailable,  // the lock file cannot be created or locked here
+  kNotRegular    // the name is a link, a directory or another non-file: no lock at all
 };
 
 struct LockAttempt {
@@ -122,7 +123,9 @@ class FileSystem {
   // Flushes a directory's entries (new, renamed and removed names) to disk.
   virtual bool SyncDirectory(const std::string& dir) = 0;
   // Tries once, without waiting, to lock `path` exclusively, creating the
-  // file when it is missing; the file is never replaced or deleted.
+  // file when it is missing; the file is never replaced or deleted. A
+  // symbolic link is not followed: a link or anything else but a regular
+  // file under the name is kNotRegular, never a lock.
   virtual LockAttempt TryLock(const std::string& path) = 0;
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;

@@ -201,6 +201,20 @@ TEST_F(TwinWorlds, AFailureTheCommandGoesOnAfterEndsItWithStatus2) {
   EXPECT_NE(import.out.find("Import complete: TKDATA.5\n"), std::string::npos) << import.out;
 }
 
+// A link under the lock's name would let two rounds run at once and send the
+// news twice: the command is refused instead.
+TEST_F(TwinWorlds, ALockFileThatIsALinkRefusesTheCommand) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::remove(batch + "tavik.lck");
+  fs::create_symlink(root / "elsewhere", batch + "tavik.lck");
+  const CommandRun run = RunTavikCommand(batch, {"export"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.error, "tavik.lck is not a regular file!\n");
+  EXPECT_FALSE(testing::PathExists(batch + "tkdata.out"));
+  EXPECT_FALSE(testing::PathExists(root / "elsewhere"));
+}
+
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
   testing::WriteFile(root / "a-file", "");
