@@ -215,6 +215,43 @@ TEST_F(TwinWorlds, ALockFileThatIsALinkRefusesTheCommand) {
   EXPECT_FALSE(testing::PathExists(root / "elsewhere"));
 }
 
+// SIGTERM delivered by strace as the round enters its k-th opening of the
+// folder, for every k: the later ones come after the round's last line, when
+// no console write is left to take the signal, and still end it with 255.
+TEST_F(TwinWorlds, ASignalAtAnyOpeningOfTheFolderEndsTheRoundWith255) {
+  const std::string share = root / "share";
+  fs::create_directories(share);
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ASSERT_EQ(RunTavikCommand(batch, {"exchange", share}).exitCode, 0);
+  const CommandRun quiet = RunTavikCommand(batch, {"exchange", share});
+  ASSERT_EQ(quiet.exitCode, 0);
+  const std::string trace = root / "trace";
+  // The openings of the folder that strace saw in the last run.
+  const auto openings = [&trace] {
+    const std::string traced = testing::ReadFile(trace);
+    int count = 0;
+    for (std::size_t at = traced.find("openat("); at != std::string::npos;
+         at = traced.find("openat(", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto round = [&](const std::string& inject) {
+    std::vector<std::string> strace{"strace", "-f", "-o", trace, "-P", share, "-e", "trace=openat"};
+    if (!inject.empty()) strace.insert(strace.end(), {"-e", "inject=" + inject});
+    return RunTavikCommandUnder(strace, batch, {"exchange", share});
+  };
+  if (round("").exitCode != 0) GTEST_SKIP() << "strace cannot trace a process here";
+  const int all = openings();
+  ASSERT_GE(all, 2);
+  for (int k = 1; k <= all; ++k) {
+    const CommandRun run = round("openat:signal=SIGTERM:when=" + std::to_string(k));
+    EXPECT_EQ(run.exitCode, 255) << "SIGTERM at opening " << k << " of " << all;
+  }
+  // The last opening comes after every line was written.
+  EXPECT_EQ(round("openat:signal=SIGTERM:when=" + std::to_string(all)).out, quiet.out);
+}
+
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
   testing::WriteFile(root / "a-file", "");

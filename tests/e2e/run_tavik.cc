@@ -99,12 +99,17 @@ ProgramRun StartedTavik::Kill() {
 }
 
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments) {
+  return RunTavikCommandUnder({}, dir, arguments);
+}
+
+CommandRun RunTavikCommandUnder(const std::vector<std::string>& launcher, const std::string& dir,
+                                const std::vector<std::string>& arguments) {
   testing::TempDir io;
+  std::vector<std::string> words = launcher;
+  words.push_back(launcher.empty() ? "tavik" : TavikBinary());
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string name = "tavik";
-  argv.push_back(name.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -115,8 +120,12 @@ CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string
     dup2(out, 1);
     dup2(error, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const std::string binary = TavikBinary();
-    execv(binary.c_str(), argv.data());
+    if (launcher.empty()) {
+      const std::string binary = TavikBinary();
+      execv(binary.c_str(), argv.data());
+    } else {
+      execvp(argv[0], argv.data());
+    }
     _exit(127);
   }
   int status = 0;
