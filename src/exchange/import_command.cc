@@ -144,7 +144,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   };
   if (!applied.failure.Ok()) return undo(applied.failure);
 
-  TakeMarks(session, nullptr, &applied.staged);
+  if (Status taken = TakeMarks(session, nullptr, &applied.staged); !taken.Ok()) return undo(taken);
   journal.staged = applied.staged;
   const auto marks = StageMarks(session);
   if (marks) journal.staged.push_back(*marks);
@@ -209,6 +209,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
   console.LineEnd();
   ShowProgress(console, "`0Reading datafile...");
   ImportLedger ledger = ImportLedger::Load(session);
+  if (!ledger.Read().Ok()) return Failed(ledger.Read());
   const DatafileCheck check = CheckDatafile(session, path, ledger);
   if (check.refusal.Refused()) {
     return Refused(ImportRefusal::kDatafile, check.refusal);

@@ -12,6 +12,7 @@
 #include "exchange/exchange_session.h"
 #include "hostdata/peer_slots.h"
 #include "journal/journal.h"
+#include "platform/status.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
@@ -24,9 +25,13 @@ inline constexpr std::size_t kLedgerKeptLines = std::size_t{kPlayerCount - 1} * 
 
 class ImportLedger {
  public:
-  // Every line of the file, however many; a ledger that is missing or cannot
-  // be read counts as empty.
+  // Every line of the file, however many; a missing ledger is empty. One
+  // that is there but cannot be read whole holds nothing and says so in
+  // Read(): it must not be used, or the datafiles it names would be applied
+  // again and its old lines written over.
   static ImportLedger Load(ExchangeSession& session);
+  // A failed reading of TAVIKI.DAT, or fine.
+  const Status& Read() const { return read_; }
 
   bool Holds(std::string_view digest) const;
   // Adds a line and stages the file's new content, its newest
@@ -41,6 +46,7 @@ class ImportLedger {
   void WriteNewest(TextWriter& writer) const;
   std::vector<std::string> lines_;
   std::unordered_set<std::string> digests_;  // word 2 of every line, to look up
+  Status read_;
 };
 
 }  // namespace tavik

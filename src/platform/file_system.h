@@ -130,6 +130,12 @@ class FileSystem {
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
+  // True only when nothing has the name (a link that leads nowhere counts
+  // as nothing). A file that fails to open counts as missing only then: one
+  // that is there but cannot be read (no read permission, an I/O error) must
+  // never be taken for missing and replaced by defaults. By default, what
+  // Stat cannot see.
+  virtual bool Missing(const std::string& path) { return !Stat(path); }
   // Whether two paths name one existing file (through links, or two spellings
   // of one directory). By default the paths are compared as written.
   virtual bool SameFile(const std::string& a, const std::string& b);

@@ -321,6 +321,13 @@ std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
                     static_cast<std::int64_t>(st.st_mtime)};
 }
 
+bool PosixFileSystem::Missing(const std::string& path) {
+  struct stat st {};
+  // Any other failure (EACCES on a directory on the way, EIO) leaves the
+  // question open, and an open question is not a missing file.
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};

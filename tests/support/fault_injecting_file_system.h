@@ -53,6 +53,9 @@ class FaultInjectingFileSystem final : public FileSystem {
     return base_.ListDirectory(dir);
   }
   std::optional<FileStatus> Stat(const std::string& path) override { return base_.Stat(path); }
+  // An open made to fail is thus an open of a file that is there but cannot
+  // be read, unless nothing has the name.
+  bool Missing(const std::string& path) override { return base_.Missing(path); }
   bool SameFile(const std::string& a, const std::string& b) override {
     return base_.SameFile(a, b);
   }
