@@ -2,6 +2,7 @@
 // command on the same world, the usage errors, and exchange rounds of three
 // worlds through one shared folder and through folders kept in step by rsync.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -250,6 +251,58 @@ TEST_F(TwinWorlds, ASignalAtAnyOpeningOfTheFolderEndsTheRoundWith255) {
   }
   // The last opening comes after every line was written.
   EXPECT_EQ(round("openat:signal=SIGTERM:when=" + std::to_string(all)).out, quiet.out);
+}
+
+// A state or host file that is there but cannot be read is a failure
+// (status 2) that names it, never the defaults: nothing is written over it
+// and nothing that depends on it is done. A directory under the name cannot
+// be read by anyone; a file without read permission only by other users
+// than root.
+TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
+  const std::string share = root / "share";
+  fs::create_directories(share);
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ASSERT_EQ(RunTavikCommand(batch, {"exchange", share}).exitCode, 0);
+  // Found by its exact name even as a directory, which no listing holds.
+  fs::rename(batch + "game/TIME.DAT", batch + "game/time.dat");
+  struct Case {
+    std::string path;
+    std::string name;
+    Lines command;
+  };
+  const Case cases[] = {
+      {batch + "tavik.dat", "TAVIK.DAT", {"player"}},
+      {batch + "tavikl.dat", "TAVIKL.DAT", {"export"}},
+      {batch + "game/time.dat", "TIME.DAT", {"export"}},
+      {batch + "taviki.dat", "TAVIKI.DAT", {"import", "tkdata.5"}},
+      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}},
+  };
+  for (const bool unreadableFile : {false, true}) {
+    if (unreadableFile && geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] mode 0200: root reads any file\n";
+      break;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (unreadableFile ? " without read permission" : " as a directory"));
+      const std::string saved = root / "saved";
+      testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@DATAEND"}));
+      if (!testing::PathExists(c.path)) testing::WriteFile(c.path, "");
+      fs::rename(c.path, saved);
+      if (unreadableFile) {
+        fs::copy_file(saved, c.path);
+        fs::permissions(c.path, fs::perms::owner_write);
+      } else {
+        fs::create_directory(c.path);
+      }
+      const auto before = Files(batch);
+      const CommandRun run = RunTavikCommand(batch, c.command);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_NE(run.error.find("Error reading " + c.name + "!\n"), std::string::npos) << run.error;
+      EXPECT_EQ(Files(batch), before);
+      fs::remove_all(c.path);
+      fs::rename(saved, c.path);
+    }
+  }
 }
 
 TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {

@@ -1,5 +1,7 @@
 #include "fault_injecting_file_system.h"
 
+#include "platform/name_lookup.h"
+
 namespace tavik {
 namespace {
 
@@ -76,8 +78,10 @@ class FaultyReplacementFile final : public ReplacementFile {
 
 bool FaultInjectingFileSystem::NextFails(std::string_view what, const std::string& path) {
   ++count_;
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
   const bool fails =
-      failAt_ != 0 && (count_ == failAt_ || (mode_ == Mode::kFromThenOn && count_ > failAt_));
+      (failAt_ != 0 && (count_ == failAt_ || (mode_ == Mode::kFromThenOn && count_ > failAt_))) ||
+      (!failWhat_.empty() && what == failWhat_ && SameNameIgnoringCase(name, failName_));
   if (fails && !injected_) firstInjected_ = std::string(what) + " " + path;
   injected_ = injected_ || fails;
   return fails;
@@ -118,7 +122,9 @@ std::unique_ptr<RandomAccessFile> FaultInjectingFileSystem::CreateForUpdate(
 }
 
 std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const std::string& path) {
-  if (NextFails("open", path)) return nullptr;
+  // Named apart from the opens, so that FailEvery("open", ...) can model a
+  // file that is there but cannot be read, and yet can be replaced.
+  if (NextFails("begin replacing", path)) return nullptr;
   auto file = base_.BeginReplace(path);
   if (!file) return nullptr;
   return std::make_unique<FaultyReplacementFile>(std::move(file), *this, path);

@@ -30,6 +30,14 @@ class FaultInjectingFileSystem final : public FileSystem {
     injected_ = false;
     firstInjected_.clear();
   }
+  // Makes every operation `what` ("open", "read", ...) on a file named
+  // `name` (its last path component, in any letter case) fail from now on,
+  // besides whatever FailAt arms: a file that is there but cannot be read.
+  // An empty `what` stops it.
+  void FailEvery(std::string_view what, std::string_view name) {
+    failWhat_ = what;
+    failName_ = name;
+  }
   std::uint64_t OperationCount() const { return count_; }
   bool Injected() const { return injected_; }
   // The first operation made to fail, as "read /dir/NAME": what a test
@@ -72,6 +80,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   Mode mode_ = Mode::kOnce;
   bool injected_ = false;
   std::string firstInjected_;
+  std::string failWhat_;
+  std::string failName_;
 };
 
 // The loop of a failure sweep: run(n) arms `files` to fail operation n
