@@ -64,9 +64,8 @@ std::optional<NewsCount> ParseNewsCount(std::string_view text) {
 }
 
 LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
-  const LoadedNewsCount unreadable{LoadedNewsCount::State::kUnreadable, {}};
   PresentFile<SequentialFile> opened = OpenIfPresent(files, path, kNewsCountFileName);
-  if (!opened.status.Ok()) return unreadable;
+  if (!opened.status.Ok()) return {LoadedNewsCount::State::kUnreadable, {}};
   if (!opened.file) return {};
   SequentialFile* file = opened.file.get();
   // The file is a few lines long; one that is not is damaged anyway.
@@ -80,7 +79,7 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
     case PiecesRead::kToTheEnd:
       break;
     case PiecesRead::kReadFailed:
-      return unreadable;
+      return {LoadedNewsCount::State::kUnreadable, {}};
     case PiecesRead::kStopped:
       return {LoadedNewsCount::State::kDamaged, {}};
   }

@@ -109,6 +109,7 @@ CommandRun RunTavikCommandUnder(const std::vector<std::string>& launcher, const 
   words.push_back(launcher.empty() ? "tavik" : TavikBinary());
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const pid_t pid = fork();
