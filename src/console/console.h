@@ -47,10 +47,11 @@ class Console {
   // the next read or write does. A key read always does.
   virtual void HoldSignals() = 0;
   virtual void ReleaseSignals() = 0;
-  // The last look before the program ends: a signal that arrived after the
-  // last read or write (during the last file operations) ends the session
-  // now, as that read or write would have, held or not.
-  virtual void EndIfSignalled() {}
+  // A signal that has arrived and not been taken ends the session now, held
+  // or not, as a key read does. It is also the last look before the program
+  // ends, for a signal that came during the last file operations, after the
+  // last read or write.
+  virtual void EndOnPendingSignal() {}
 
   // The lines written between these two calls report a failure or a refusal
   // (they nest). A screen shows them like every other line; a plain output

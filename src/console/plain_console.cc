@@ -76,7 +76,7 @@ void PlainConsole::EndErrorLines() {
 
 unsigned char PlainConsole::ReadKey() {
   // A key read ends the session on a signal even while signals are held.
-  EndIfSignalled();
+  EndOnPendingSignal();
   return kEnter;
 }
 
@@ -85,7 +85,7 @@ void PlainConsole::HoldSignals() {
   ++holds_;
 }
 
-void PlainConsole::EndIfSignalled() {
+void PlainConsole::EndOnPendingSignal() {
   if (!pendingSignal_) return;
   if (const auto signal = pendingSignal_()) EndOnSignal(*signal);
 }

@@ -31,7 +31,7 @@ class PlainConsole final : public Console {
   bool AtLineStart() const override { return Current().atLineStart; }
   void HoldSignals() override;
   void ReleaseSignals() override { --holds_; }
-  void EndIfSignalled() override;
+  void EndOnPendingSignal() override;
   void BeginErrorLines() override;
   void EndErrorLines() override;
 

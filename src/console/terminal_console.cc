@@ -34,7 +34,7 @@ void TerminalConsole::CheckSignals() {
   if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
 }
 
-void TerminalConsole::EndIfSignalled() {
+void TerminalConsole::EndOnPendingSignal() {
   if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
 }
 
@@ -77,10 +77,10 @@ DecodedKey TerminalConsole::DecodeFront() {
 unsigned char TerminalConsole::ReadKey() {
   Flush();
   for (;;) {
-    EndIfSignalled();
+    EndOnPendingSignal();
     if (pending_.empty()) {
       if (terminal_.Read(pending_, -1) == Terminal::Arrival::kEnd) {
-        EndIfSignalled();
+        EndOnPendingSignal();
         throw SessionEnded{SessionEnd::kEndOfInput};
       }
       continue;  // a signal is taken at the top; bytes are decoded there too

@@ -26,7 +26,7 @@ int RunMenuProgram() {
   tavik::Session session(console, files, clock);
   tavik::StartUp(session);
   const int status = tavik::RunMenu(session);
-  console.EndIfSignalled();
+  console.EndOnPendingSignal();
   return status;
 }
 
@@ -43,7 +43,7 @@ int RunBatchProgram(const std::vector<std::string_view>& arguments) {
   const int status = tavik::RunBatch(arguments, session);
   // A signal during the last file operations, with nothing written after
   // them, ends the command here.
-  console.EndIfSignalled();
+  console.EndOnPendingSignal();
   return status;
 }
 
