@@ -47,6 +47,11 @@ class Console {
   // the next read or write does. A key read always does.
   virtual void HoldSignals() = 0;
   virtual void ReleaseSignals() = 0;
+  // A signal that has arrived and not been taken ends the session now, held
+  // or not, as a key read does. It is also the last look before the program
+  // ends, for a signal that came during the last file operations, after the
+  // last read or write.
+  virtual void EndOnPendingSignal() {}
 
   // The lines written between these two calls report a failure or a refusal
   // (they nest). A screen shows them like every other line; a plain output

@@ -76,15 +76,18 @@ void PlainConsole::EndErrorLines() {
 
 unsigned char PlainConsole::ReadKey() {
   // A key read ends the session on a signal even while signals are held.
-  if (pendingSignal_) {
-    if (const auto signal = pendingSignal_()) EndOnSignal(*signal);
-  }
+  EndOnPendingSignal();
   return kEnter;
 }
 
 void PlainConsole::HoldSignals() {
   CheckSignals();
   ++holds_;
+}
+
+void PlainConsole::EndOnPendingSignal() {
+  if (!pendingSignal_) return;
+  if (const auto signal = pendingSignal_()) EndOnSignal(*signal);
 }
 
 void PlainConsole::CheckSignals() {

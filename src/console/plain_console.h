@@ -31,6 +31,7 @@ class PlainConsole final : public Console {
   bool AtLineStart() const override { return Current().atLineStart; }
   void HoldSignals() override;
   void ReleaseSignals() override { --holds_; }
+  void EndOnPendingSignal() override;
   void BeginErrorLines() override;
   void EndErrorLines() override;
 

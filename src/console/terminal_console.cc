@@ -34,6 +34,10 @@ void TerminalConsole::CheckSignals() {
   if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
 }
 
+void TerminalConsole::EndOnPendingSignal() {
+  if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
+}
+
 void TerminalConsole::HoldSignals() {
   CheckSignals();
   ++holds_;
@@ -73,10 +77,10 @@ DecodedKey TerminalConsole::DecodeFront() {
 unsigned char TerminalConsole::ReadKey() {
   Flush();
   for (;;) {
-    if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
+    EndOnPendingSignal();
     if (pending_.empty()) {
       if (terminal_.Read(pending_, -1) == Terminal::Arrival::kEnd) {
-        if (const auto signal = terminal_.PendingSignal()) EndOnSignal(*signal);
+        EndOnPendingSignal();
         throw SessionEnded{SessionEnd::kEndOfInput};
       }
       continue;  // a signal is taken at the top; bytes are decoded there too

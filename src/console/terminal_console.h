@@ -32,6 +32,7 @@ class TerminalConsole final : public Console {
   void Flush() override;
   void HoldSignals() override;
   void ReleaseSignals() override { --holds_; }
+  void EndOnPendingSignal() override;
 
  private:
   // Ends the session when a signal has arrived, before anything more is shown,

@@ -56,8 +56,9 @@ bool ExportBlocks::SentBefore(const std::string& path, std::uint64_t size) const
 
 bool ExportBlocks::WriteBoardBlock(std::string_view board, const std::string& mark1,
                                    const std::string& mark2, Section section) {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(board));
-  if (!reader) return true;
+  const std::string path = session_.HostFile(board);
+  auto reader = TextReader::Open(session_.files, path);
+  if (!reader) return Absent(path, board);
   // The remembered entry's place: the lowest of the first eight two-line
   // entries whose lines, as their first 80 characters, equal the marks.
   std::string first;
@@ -80,8 +81,9 @@ bool ExportBlocks::WriteBoardBlock(std::string_view board, const std::string& ma
 }
 
 bool ExportBlocks::WriteNewsBlock() {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(kNewsFile));
-  if (!reader) return true;
+  const std::string path = session_.HostFile(kNewsFile);
+  auto reader = TextReader::Open(session_.files, path);
+  if (!reader) return Absent(path, kNewsFile);
   for (int n = 0; n < kNewsHeaderLines; ++n) reader->SkipLine();
   if (reader->AtEnd()) return !reader->Failed() || Unread(kNewsFile);
   if (!news_.CarriesEvery()) return CopySelectedNews(*reader);
@@ -106,8 +108,9 @@ bool ExportBlocks::CopySelectedNews(TextReader& reader) {
 }
 
 bool ExportBlocks::WriteGardenBlock() {
-  auto reader = TextReader::Open(session_.files, session_.HostFile(kGardenFile));
-  if (!reader) return true;
+  const std::string path = session_.HostFile(kGardenFile);
+  auto reader = TextReader::Open(session_.files, path);
+  if (!reader) return Absent(path, kGardenFile);
   const HighWaterMarks& marks = session_.marks;
   LastTwoLinesSeen seen(kBoardLineLimit);
   // Lines are compared by their first 80 characters; the line before the
@@ -138,7 +141,7 @@ bool ExportBlocks::WriteDirtBlock() {
   std::string line3;
   {
     auto reader = TextReader::Open(session_.files, path);
-    if (!reader) return true;
+    if (!reader) return Absent(path, kDirtFile);
     reader->ReadLine(line1, kBoardLineLimit);
     reader->SkipLine();
     reader->ReadLine(line3, kBoardLineLimit);

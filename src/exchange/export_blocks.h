@@ -65,6 +65,11 @@ class ExportBlocks {
     failure_ = Status::Failed(FileOperation::kReading, name);
     return false;
   }
+  // After a file failed to open: true (nothing to carry) only when it is
+  // missing; one that is there but cannot be read fails the export.
+  bool Absent(const std::string& path, std::string_view name) {
+    return session_.files.Missing(path) || Unread(name);
+  }
 
   ExchangeSession& session_;
   TextWriter& out_;

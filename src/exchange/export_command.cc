@@ -100,7 +100,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     file.reset();
     (void)transaction.Undo();
     const HighWaterMarks before = session.marks;
-    TakeMarks(session, writer.GardenEnd());
+    if (Status taken = TakeMarks(session, writer.GardenEnd()); !taken.Ok()) return abandon(taken);
     if (session.marks != before) {
       if (Status saved = SaveMarks(session); !saved.Ok()) {
         exported.survived.push_back(std::move(saved));
@@ -125,7 +125,11 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   // datafile's rename and the mail deletes change them only where a link
   // makes the garden one of those files.
   const std::vector<JournalStaged> datafileOnly{*datafile};
-  TakeMarks(session, gardenIsDatafile ? nullptr : writer.GardenEnd(), &datafileOnly);
+  if (Status taken =
+          TakeMarks(session, gardenIsDatafile ? nullptr : writer.GardenEnd(), &datafileOnly);
+      !taken.Ok()) {
+    return abandon(taken);
+  }
   for (const JournalMail& mail : journal.mail) {
     if (SameAsGarden(garden, files.Stat(mail.path))) {
       session.marks.gardenMark1.clear();

@@ -142,12 +142,13 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
 
   // What decides what is new next time (the marks, the ledger line, a
   // caller's own count) commits with the change, or nothing does.
-  TakeMarks(session, nullptr, &applied.staged);
+  if (Status taken = TakeMarks(session, nullptr, &applied.staged); !taken.Ok()) return undo(taken);
   journal.staged = applied.staged;
   auto marks = StageMarks(session);
   if (!marks) return undo(Status::Failed(FileOperation::kWriting, kMarksFileName));
   journal.staged.push_back(std::move(*marks));
-  auto ledgerLine = ledger.Stage(session, check.sender, check.contentDigest, check.time, check.date);
+  auto ledgerLine =
+      ledger.Stage(session, check.sender, check.contentDigest, check.time, check.date);
   if (!ledgerLine) return undo(Status::Failed(FileOperation::kWriting, kLedgerFileName));
   journal.staged.push_back(std::move(*ledgerLine));
   if (bookkeeping) {
@@ -193,6 +194,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
   console.LineEnd();
   ShowProgress(console, "`0Reading datafile...");
   ImportLedger ledger = ImportLedger::Load(session);
+  if (!ledger.Read().Ok()) return Failed(ledger.Read());
   const DatafileCheck check = CheckDatafile(session, path, ledger);
   if (check.refusal.Refused()) {
     return Refused(ImportRefusal::kDatafile, check.refusal);

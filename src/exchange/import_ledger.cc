@@ -6,6 +6,7 @@
 #include "datafile/datafile_format.h"
 #include "hostdata/host_files.h"
 #include "journal/staging_writer.h"
+#include "textfile/present_file.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
@@ -55,13 +56,20 @@ bool LedgerLineOutlived(std::string_view line, const LocalTime& today) {
 
 ImportLedger ImportLedger::Load(ExchangeSession& session) {
   ImportLedger ledger;
-  auto reader = TextReader::Open(session.files, session.WorkFile(kLedgerFileName));
-  if (!reader) return ledger;
+  PresentFile<TextReader> opened =
+      OpenTextIfPresent(session.files, session.WorkFile(kLedgerFileName), kLedgerFileName);
+  ledger.read_ = opened.status;
+  if (!opened.file) return ledger;
+  TextReader& reader = *opened.file;
   std::string line;
-  while (!reader->AtEnd()) {
-    reader->ReadLine(line);
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
     ledger.digests_.insert(std::string(PickWord(line, 2)));
     ledger.lines_.push_back(line);
+  }
+  if (reader.Failed()) {
+    ledger = ImportLedger();
+    ledger.read_ = Status::Failed(FileOperation::kReading, kLedgerFileName);
   }
   return ledger;
 }
@@ -94,6 +102,7 @@ void ImportLedger::WriteKept(TextWriter& writer, const LocalTime& today) const {
 std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::int32_t sender,
                                                  std::string_view digest, std::string_view time,
                                                  std::string_view date) {
+  if (!read_.Ok()) return std::nullopt;  // its old lines would be lost
   const LocalTime today = session.clock.Now();
   Add(sender, digest, time, date, today);
   auto file = StagingWriter::Begin(session.files, session.WorkFile(kLedgerFileName));

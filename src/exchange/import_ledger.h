@@ -32,15 +32,20 @@
 #include "exchange/exchange_session.h"
 #include "journal/journal.h"
 #include "platform/clock.h"
+#include "platform/status.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
 
 class ImportLedger {
  public:
-  // Every line of the file, however many; a ledger that is missing or cannot
-  // be read counts as empty.
+  // Every line of the file, however many; a missing ledger is empty. One
+  // that is there but cannot be read whole holds nothing and says so in
+  // Read(): it must not be used, or the datafiles it names would be applied
+  // again and its old lines written over.
   static ImportLedger Load(ExchangeSession& session);
+  // A failed reading of TAVIKI.DAT, or fine.
+  const Status& Read() const { return read_; }
 
   bool Holds(std::string_view digest) const;
   // Adds a line for a datafile imported today and stages the file's new
@@ -55,6 +60,7 @@ class ImportLedger {
   void WriteKept(TextWriter& writer, const LocalTime& today) const;
   std::vector<std::string> lines_;
   std::unordered_set<std::string> digests_;  // word 2 of every line, to look up
+  Status read_;
 };
 
 // Whether a ledger line's datafile can no longer come back on `today`: it

@@ -366,6 +366,29 @@ TEST_F(ImportTest, UnwritableLedgerStopsTheImportWithNothingChanged) {
   EXPECT_FALSE(testing::PathExists(world.Work("tavikj.dat")));
 }
 
+// A ledger that is there but cannot be read is never taken for an empty
+// one: the datafile it names would go in again, and the rewrite would lose
+// its lines. The import fails and changes nothing.
+TEST_F(ImportTest, ALedgerThatCannotBeReadStopsTheImport) {
+  const std::string datafile = CrLf(testing::SampleDatafile());
+  world.WriteWork("tkdata.5", datafile);
+  Import("tkdata.5");
+  const std::string ledger = world.ReadWork("taviki.dat");
+  for (const char* what : {"open", "read"}) {
+    SCOPED_TRACE(what);
+    world.WriteWork("tkdata.5", datafile);
+    const auto before = testing::Snapshot(world.Work(""));
+    const auto hostBefore = testing::Snapshot(world.hostDir());
+    files.FailEvery(what, "taviki.dat");
+    EXPECT_TRUE(
+        Import("tkdata.5").ends_with("Reading datafile...Error\n\nError reading TAVIKI.DAT!\n"));
+    files.FailEvery("", "");
+    EXPECT_EQ(testing::Snapshot(world.Work("")), before);
+    EXPECT_EQ(testing::Snapshot(world.hostDir()), hostBefore);
+  }
+  EXPECT_EQ(world.ReadWork("taviki.dat"), ledger);
+}
+
 TEST_F(ImportTest, NoFailureAppliesADatafileTwiceOrLosesIt) {
   HighWaterMarks marksBefore;
   std::string screen;

@@ -87,8 +87,9 @@ bool ExchangeSession::RecoverInterrupted() {
   if (!tavik::RecoverInterrupted(*this)) return false;
   // What another Tavik (or the recovery just now) left in the marks file is
   // where this command starts from.
-  FollowMarksFile(*this);
-  return true;
+  const Status followed = FollowMarksFile(*this);
+  if (!followed.Ok()) ShowMessage(console, FailureText(followed));
+  return followed.Ok();
 }
 
 bool RecoverInterrupted(ExchangeSession& session) {

@@ -5,6 +5,7 @@
 
 #include "exchange/shared_files.h"
 #include "journal/staging_writer.h"
+#include "textfile/present_file.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
@@ -34,32 +35,46 @@ std::string PathOf(ExchangeSession& session, std::string_view name,
   return path;
 }
 
-void TakeBoardMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
-                    std::string& mark2) {
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader) return;
-  for (int line = 1; line < kBoardMarkLine; ++line) reader->SkipLine();
-  reader->ReadLine(mark1, kBoardLineLimit);
-  reader->ReadLine(mark2, kBoardLineLimit);
+// A shared file that is missing leaves its marks empty; one that is there
+// but cannot be read is a failure, never marks taken from nothing.
+Status TakeBoardMarks(ExchangeSession& session, const std::string& path, std::string_view name,
+                      std::string& mark1, std::string& mark2) {
+  PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, name);
+  if (!opened.file) return opened.status;
+  TextReader& reader = *opened.file;
+  for (int line = 1; line < kBoardMarkLine; ++line) reader.SkipLine();
+  reader.ReadLine(mark1, kBoardLineLimit);
+  reader.ReadLine(mark2, kBoardLineLimit);
+  return reader.Failed() ? Status::Failed(FileOperation::kReading, name) : Status();
 }
 
 // The garden can be very large; only its last two lines are wanted.
-void TakeGardenMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
-                     std::string& mark2) {
-  auto file = session.files.OpenForReading(path);
-  if (!file) return;
-  LastTwoLines lines = ReadLastTwoLines(*file, kBoardLineLimit);
+Status TakeGardenMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
+                       std::string& mark2) {
+  PresentFile<SequentialFile> opened = OpenIfPresent(session.files, path, kGardenFile);
+  if (!opened.file) return opened.status;
+  LastTwoLines lines = ReadLastTwoLines(*opened.file, kBoardLineLimit);
+  if (lines.failed) return Status::Failed(FileOperation::kReading, kGardenFile);
   mark1 = std::move(lines.secondLast);
   mark2 = std::move(lines.last);
+  return {};
 }
 
-void TakeDirtMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
-                   std::string& mark3) {
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader) return;
-  reader->ReadLine(mark1, kBoardLineLimit);
-  reader->SkipLine();
-  reader->ReadLine(mark3, kBoardLineLimit);
+Status TakeDirtMarks(ExchangeSession& session, const std::string& path, std::string& mark1,
+                     std::string& mark3) {
+  PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kDirtFile);
+  if (!opened.file) return opened.status;
+  TextReader& reader = *opened.file;
+  reader.ReadLine(mark1, kBoardLineLimit);
+  reader.SkipLine();
+  reader.ReadLine(mark3, kBoardLineLimit);
+  return reader.Failed() ? Status::Failed(FileOperation::kReading, kDirtFile) : Status();
+}
+
+// The eight marks as TAVIKL.DAT holds them.
+Status ReadMarks(TextReader& reader, HighWaterMarks& marks) {
+  for (std::string* mark : MarksInFileOrder(marks)) reader.ReadLine(*mark, kBoardLineLimit);
+  return reader.Failed() ? Status::Failed(FileOperation::kReading, kMarksFileName) : Status();
 }
 
 // TAVIKL.DAT's new content, written beside it; nullptr when it cannot be.
@@ -74,20 +89,28 @@ std::unique_ptr<StagingWriter> WriteMarksBeside(ExchangeSession& session, Before
 
 }  // namespace
 
-void TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
-               const std::vector<JournalStaged>* staged) {
-  HighWaterMarks& marks = session.marks;
-  marks = HighWaterMarks{};
-  TakeBoardMarks(session, PathOf(session, kBarFile, staged), marks.barMark1, marks.barMark2);
-  TakeBoardMarks(session, PathOf(session, kDarkBarFile, staged), marks.darkMark1, marks.darkMark2);
-  if (gardenEnd) {
+Status TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
+                 const std::vector<JournalStaged>* staged) {
+  HighWaterMarks marks;
+  Status taken = TakeBoardMarks(session, PathOf(session, kBarFile, staged), kBarFile,
+                                marks.barMark1, marks.barMark2);
+  if (taken.Ok()) {
+    taken = TakeBoardMarks(session, PathOf(session, kDarkBarFile, staged), kDarkBarFile,
+                           marks.darkMark1, marks.darkMark2);
+  }
+  if (taken.Ok() && gardenEnd) {
     marks.gardenMark1 = gardenEnd->secondLast;
     marks.gardenMark2 = gardenEnd->last;
-  } else {
-    TakeGardenMarks(session, PathOf(session, kGardenFile, staged), marks.gardenMark1,
-                    marks.gardenMark2);
+  } else if (taken.Ok()) {
+    taken = TakeGardenMarks(session, PathOf(session, kGardenFile, staged), marks.gardenMark1,
+                            marks.gardenMark2);
   }
-  TakeDirtMarks(session, PathOf(session, kDirtFile, staged), marks.dirtMark1, marks.dirtMark3);
+  if (taken.Ok()) {
+    taken = TakeDirtMarks(session, PathOf(session, kDirtFile, staged), marks.dirtMark1,
+                          marks.dirtMark3);
+  }
+  if (taken.Ok()) session.marks = std::move(marks);
+  return taken;
 }
 
 Status SaveMarks(ExchangeSession& session) {
@@ -104,28 +127,31 @@ std::optional<JournalStaged> StageMarks(ExchangeSession& session) {
   return file->Stage(StagedRole::kKeepIfChanged);
 }
 
-Status LoadMarks(ExchangeSession& session) {
-  auto reader = TextReader::Open(session.files, session.WorkFile(kMarksFileName));
-  if (!reader) return Status::Failed(FileOperation::kOpening, kMarksFileName);
-  for (std::string* mark : MarksInFileOrder(session.marks)) {
-    reader->ReadLine(*mark, kBoardLineLimit);
-  }
-  session.marksInFile = session.marks;
+StateLoad LoadMarks(ExchangeSession& session) {
+  const std::string path = session.WorkFile(kMarksFileName);
+  PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kMarksFileName);
+  if (!opened.file) return {opened.status, opened.status.Ok()};
+  HighWaterMarks inFile;
+  if (Status read = ReadMarks(*opened.file, inFile); !read.Ok()) return {read};
+  session.marks = inFile;
+  session.marksInFile = inFile;
   return {};
 }
 
-void FollowMarksFile(ExchangeSession& session) {
-  auto reader = TextReader::Open(session.files, session.WorkFile(kMarksFileName));
-  if (!reader) return;
+Status FollowMarksFile(ExchangeSession& session) {
+  const std::string path = session.WorkFile(kMarksFileName);
+  PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kMarksFileName);
+  if (!opened.file) return opened.status;
   HighWaterMarks inFile;
-  for (std::string* mark : MarksInFileOrder(inFile)) reader->ReadLine(*mark, kBoardLineLimit);
-  if (reader->Failed() || inFile == session.marksInFile) return;
+  if (Status read = ReadMarks(*opened.file, inFile); !read.Ok()) return read;
+  if (inFile == session.marksInFile) return {};
   session.marks = inFile;
   session.marksInFile = inFile;
+  return {};
 }
 
 Status RenewMarks(ExchangeSession& session) {
-  TakeMarks(session);
+  if (Status taken = TakeMarks(session); !taken.Ok()) return taken;
   return SaveMarks(session);
 }
 

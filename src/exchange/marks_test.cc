@@ -16,7 +16,7 @@ TEST_F(MarksTest, TakesTheTwoLinesOfEachSharedFile) {
   world.WriteHost("darkbar.txt", CrLf(BoardOf("dark", 17)));
   world.WriteHost("garden.txt", CrLf({"rose", "tulip", "lily"}));
   world.WriteHost("dirt.txt", CrLf({"d1", "d2", "d3", "d4"}));
-  TakeMarks(session);
+  ASSERT_TRUE(TakeMarks(session).Ok());
   EXPECT_EQ(session.marks,
             (HighWaterMarks{"bar17", "bar18", "dark17", "", "tulip", "lily", "d1", "d3"}));
 }
@@ -28,13 +28,13 @@ TEST_F(MarksTest, ShortAndMissingFilesGiveEmptyMarks) {
                   "one\r\n\x1a"
                   "two\r\nthree\r\n");
   session.marks.darkMark1 = "stale";
-  TakeMarks(session);
+  ASSERT_TRUE(TakeMarks(session).Ok());
   EXPECT_EQ(session.marks, (HighWaterMarks{"", "", "", "", "", "only", "one", ""}));
 }
 
 TEST_F(MarksTest, LongLinesAreRememberedByTheirFirst80Characters) {
   world.WriteHost("garden.txt", std::string(100, 'g') + "\r\n");
-  TakeMarks(session);
+  ASSERT_TRUE(TakeMarks(session).Ok());
   EXPECT_EQ(session.marks.gardenMark2, std::string(80, 'g'));
   ASSERT_TRUE(SaveMarks(session).Ok());
   EXPECT_EQ(world.ReadWork("tavikl.dat"), CrLf({"", "", "", "", "", std::string(80, 'g'), "", ""}));
@@ -55,8 +55,66 @@ TEST_F(MarksTest, LoadReadsShortFilesAsEmptyMarksAndFindsAnyCase) {
   EXPECT_EQ(session.marks, (HighWaterMarks{"x", std::string(80, 'y'), "", "", "", "", "", ""}));
   std::remove("TAVIKL.DAT");
   session.marks.barMark1 = "kept";
-  EXPECT_EQ(LoadMarks(session), Status::Failed(FileOperation::kOpening, "TAVIKL.DAT"));
+  const StateLoad missing = LoadMarks(session);
+  EXPECT_TRUE(missing.missing);
+  EXPECT_TRUE(missing.status.Ok());
   EXPECT_EQ(session.marks.barMark1, "kept");
+}
+
+// A marks file that is there but fails to open or to read is never taken
+// for missing: nothing changes, and the failure names it.
+TEST_F(MarksTest, AMarksFileThatCannotBeReadIsAFailureNotMissing) {
+  const HighWaterMarks kept{"kept", "", "", "", "", "", "", ""};
+  for (const std::uint64_t failing : {1u, 2u}) {
+    SCOPED_TRACE(failing == 1 ? "open fails" : "read fails");
+    world.WriteWork("tavikl.dat", CrLf({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    session.marks = session.marksInFile = kept;
+    files.FailAt(failing, FaultInjectingFileSystem::Mode::kOnce);
+    const StateLoad loaded = LoadMarks(session);
+    EXPECT_FALSE(loaded.missing);
+    EXPECT_EQ(loaded.status, Status::Failed(FileOperation::kReading, "TAVIKL.DAT"));
+    files.FailAt(failing, FaultInjectingFileSystem::Mode::kOnce);
+    EXPECT_EQ(FollowMarksFile(session), Status::Failed(FileOperation::kReading, "TAVIKL.DAT"));
+    EXPECT_EQ(session.marks, kept);
+    EXPECT_EQ(session.marksInFile, kept);
+  }
+  std::remove("tavikl.dat");
+  EXPECT_TRUE(FollowMarksFile(session).Ok()) << "a missing file is nothing to follow";
+  EXPECT_EQ(session.marks, kept);
+}
+
+// A shared file that cannot be read must not leave empty marks that a save
+// would then keep: every failing operation of TakeMarks is a failure that
+// names the file, and the marks stay; RenewMarks then saves nothing.
+TEST_F(MarksTest, ASharedFileThatCannotBeReadLeavesTheMarksAndTheirFile) {
+  world.WriteHost("bar.txt", CrLf(BoardOf("bar")));
+  world.WriteHost("darkbar.txt", CrLf(BoardOf("dark")));
+  world.WriteHost("garden.txt", CrLf({"rose", "tulip"}));
+  world.WriteHost("dirt.txt", CrLf({"d1", "d2", "d3"}));
+  world.WriteWork("tavikl.dat", "old\r\n");
+  const HighWaterMarks kept{"kept", "", "", "", "", "", "", ""};
+  std::string failed;
+  int sharedFailures = 0;
+  ForEachFailurePoint(
+      files,
+      [&](std::uint64_t n) {
+        session.marks = kept;
+        world.WriteWork("tavikl.dat", "old\r\n");
+        files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+        (void)RenewMarks(session);
+        failed = files.FirstInjected();
+      },
+      [&](std::uint64_t, bool injected) {
+        // Past the shared files only the save of the marks is left to fail.
+        if (!injected || failed.find("tavikl") != std::string::npos) return;
+        SCOPED_TRACE(failed);
+        ++sharedFailures;
+        EXPECT_EQ(session.marks, kept);
+        EXPECT_EQ(world.ReadWork("tavikl.dat"), "old\r\n");
+      });
+  EXPECT_GE(sharedFailures, 8) << "an open and a read of each of the four files";
+  files.FailAt(1, FaultInjectingFileSystem::Mode::kOnce);
+  EXPECT_EQ(TakeMarks(session), Status::Failed(FileOperation::kReading, "BAR.TXT"));
 }
 
 TEST_F(MarksTest, FailedSaveIsHandedBackAndLeavesTheOldFile) {

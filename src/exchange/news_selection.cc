@@ -25,7 +25,8 @@ bool NewsSelection::Carries(std::size_t line) const {
 
 std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& path) {
   auto reader = TextReader::Open(files, path);
-  if (!reader) return 0;
+  // A news file that is there but cannot be read has no count to go by.
+  if (!reader) return files.Missing(path) ? std::optional<std::size_t>(0) : std::nullopt;
   std::size_t lines = 0;
   for (int n = 0; n < kNewsHeaderLines && !reader->AtEnd(); ++n) reader->SkipLine();
   for (; !reader->AtEnd(); ++lines) reader->SkipLine();

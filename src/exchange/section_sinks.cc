@@ -83,7 +83,7 @@ std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section sec
   if (!ReadBoardLines(session, name, board)) {
     // Only a board that is not there is seeded: one that is there but cannot
     // be read must not be overwritten with seed lines.
-    if (session.files.Stat(session.HostFile(name))) return nullptr;
+    if (!session.files.Missing(session.HostFile(name))) return nullptr;
     if (section == Section::kBar) {
       SeedBar(session, board);
     } else {

@@ -13,6 +13,7 @@
 #include "hostdata/player_record.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace tavik {
 
@@ -30,6 +31,12 @@ struct HostSession {
   std::int16_t ownNumber = -1;  // negative: no player number set
   std::string hostDir{kNoHostDir};
   std::int16_t gameDay = 0;
+  // What start-up found there but could not read: TAVIK.DAT, on which every
+  // command depends, and TAVIKL.DAT or TIME.DAT, on which C, I and E and
+  // quit's save of the marks depend. Nothing that depends on such a file
+  // runs, so it is never written over with defaults.
+  Status unreadableSettings;
+  Status unreadableState;
   // A command of this run holds the world lock, so the commands it runs in
   // turn (an exchange round's export and imports) hold it already.
   bool worldLocked = false;

@@ -19,6 +19,15 @@ std::vector<std::string> LockFiles(HostSession& session) {
   return paths;
 }
 
+void RefuseLockFile(Console& console, const std::string& path, bool waited) {
+  const std::string message = "`@" + path + " is not a regular file!";
+  if (waited) {
+    FailProgress(console, message);
+  } else {
+    ShowMessage(console, message);
+  }
+}
+
 }  // namespace
 
 std::optional<WorldLock> WorldLock::Take(HostSession& session) { return Acquire(session, true); }
@@ -47,6 +56,12 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
       }
       // Where locks cannot be had at all, the command runs as it always has.
       if (attempt.result == LockResult::kUnavailable) break;
+      // A link or a directory under the lock's name would let a second Tavik
+      // in unseen, so it stops the command rather than the locking.
+      if (attempt.result == LockResult::kNotRegular) {
+        if (wait) RefuseLockFile(session.console, path, waited);
+        return std::nullopt;
+      }
       if (!wait) return std::nullopt;
       if (!waited) {
         ShowProgress(session.console, "`0Waiting for another Tavik...");

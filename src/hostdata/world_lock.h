@@ -2,7 +2,8 @@
 // tavik.lck in the working directory and then on the one in the game
 // directory, always in that order, so two Taviks never change one world at
 // once. A lock file that cannot be created or locked does not stop the
-// command: it runs unlocked, as it would where locks do not exist.
+// command: it runs unlocked, as it would where locks do not exist. A name
+// that holds a link or anything but a regular file stops it.
 #pragma once
 
 #include <chrono>
@@ -26,8 +27,10 @@ class WorldLock {
  public:
   // Takes the lock files, waiting up to kLockPatience for another Tavik: the
   // wait shows "Waiting for another Tavik..." on the cursor's line and
-  // "Done" once the lock is held. nullopt when it gave up; then "Error" and
-  // the reason are shown and a key is waited for, and no lock is held.
+  // "Done" once the lock is held. nullopt when it gave up, or when a lock
+  // file's name holds something other than a regular file ("NAME is not a
+  // regular file!"); then the reason is shown and a key is waited for, and no
+  // lock is held.
   static std::optional<WorldLock> Take(HostSession& session);
   // Takes the lock files only if no one holds them, showing nothing.
   static std::optional<WorldLock> TakeIfFree(HostSession& session);

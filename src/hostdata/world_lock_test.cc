@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "world.h"
 #include "world_fixture.h"
@@ -98,14 +99,54 @@ TEST_F(WorldLockTest, TakeIfFreeNeverWaits) {
   EXPECT_EQ(clock.Sleeps(), 0);
 }
 
-TEST_F(WorldLockTest, LockFileThatCannotBeLockedLetsTheCommandRun) {
-  // A link is never opened as a lock file, as a read-only directory or a
-  // file system without locks refuses it too.
+TEST_F(WorldLockTest, LockNameThatIsNoRegularFileStopsTheCommandHoldingNothing) {
+  // A link is never followed, and never taken as no lock at all: two Taviks
+  // would then both run.
+  struct Case {
+    const char* what;
+    bool game;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a link in the game directory", true,
+       [](const std::string& path) { std::filesystem::create_symlink("elsewhere", path); }},
+      {"a link to a real lock file", false,
+       [this](const std::string& path) {
+         std::filesystem::create_symlink(world.Host("real.lck"), path);
+         world.WriteHost("real.lck", "");
+       }},
+      {"a directory", false,
+       [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console = testing::ScriptedConsole();
+    const std::string path = c.game ? GameLock() : WorkLock();
+    std::filesystem::remove_all(path);
+    c.make(path);
+    console.AddKeys("x");
+    EXPECT_FALSE(WorldLock::Take(session));
+    // Named as the session finds it: the working directory's by its bare name.
+    const std::string shown = c.game ? GameLock() : std::string("tavik.lck");
+    EXPECT_EQ(console.Screen(), "\n\n" + shown + " is not a regular file!\n");
+    EXPECT_EQ(console.KeysLeft(), 0u);
+    EXPECT_FALSE(session.worldLocked);
+    EXPECT_TRUE(Free(WorkLock()) || !c.game) << "the working directory's lock is let go again";
+    EXPECT_FALSE(WorldLock::TakeIfFree(session)) << "nor taken silently";
+    std::filesystem::remove_all(path);
+  }
+}
+
+TEST_F(WorldLockTest, LockNameThatIsNoRegularFileIsRefusedAfterAWait) {
+  auto other = files.TryLock(WorkLock());
+  ASSERT_EQ(other.result, LockResult::kTaken);
   std::filesystem::create_symlink("elsewhere", GameLock());
-  auto lock = WorldLock::Take(session);
-  EXPECT_TRUE(lock);
-  EXPECT_EQ(console.Transcript(), "");
-  EXPECT_FALSE(Free(WorkLock()));
+  clock.OnSleep([&] { other.lock.reset(); });
+  console.AddKeys("x");
+  EXPECT_FALSE(WorldLock::Take(session));
+  EXPECT_EQ(console.Screen(),
+            "Waiting for another Tavik...Error\n\n" + GameLock() + " is not a regular file!\n");
+  EXPECT_TRUE(Free(WorkLock()));
 }
 
 TEST_F(WorldLockTest, GameDirectoryThatIsTheWorkingDirectoryIsLockedOnce) {

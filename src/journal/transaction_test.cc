@@ -207,7 +207,7 @@ TEST_F(TransactionTest, MailThatCannotBeDeletedIsNamedAndCarriedToTheNextChange)
   EXPECT_EQ(import.sent.size(), 2u);
   ASSERT_TRUE(next.Begin().Ok());
   ASSERT_TRUE(next.Commit().Ok());
-  files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+  files.FailEvery("", "");
   ASSERT_TRUE(next.Finish().Ok());
   EXPECT_TRUE(files.Stat(world.Host("mail1.dat")));
   EXPECT_EQ(ReadJournal(files, JournalPath(session)).journal.kind, JournalKind::kSent);

@@ -88,9 +88,10 @@ class FileLock {
 };
 
 enum class LockResult {
-  kTaken,       // the lock is held
-  kBusy,        // another process holds it
-  kUnavailable  // the lock file cannot be created or locked here
+  kTaken,        // the lock is held
+  kBusy,         // another process holds it
+  kUnavailable,  // the lock file cannot be created or locked here
+  kNotRegular    // the name is a link, a directory or another non-file: no lock at all
 };
 
 struct LockAttempt {
@@ -136,11 +137,19 @@ class FileSystem {
   // Flushes a directory's entries (new, renamed and removed names) to disk.
   virtual bool SyncDirectory(const std::string& dir) = 0;
   // Tries once, without waiting, to lock `path` exclusively, creating the
-  // file when it is missing; the file is never replaced or deleted.
+  // file when it is missing; the file is never replaced or deleted. A
+  // symbolic link is not followed: a link or anything else but a regular
+  // file under the name is kNotRegular, never a lock.
   virtual LockAttempt TryLock(const std::string& path) = 0;
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
+  // True only when nothing has the name (a link that leads nowhere counts
+  // as nothing). A file that fails to open counts as missing only then: one
+  // that is there but cannot be read (no read permission, an I/O error) must
+  // never be taken for missing and replaced by defaults. By default, what
+  // Stat cannot see.
+  virtual bool Missing(const std::string& path) { return !Stat(path); }
   // Whether two paths name one existing file (through links, or two spellings
   // of one directory). By default the paths are compared as written.
   virtual bool SameFile(const std::string& a, const std::string& b);

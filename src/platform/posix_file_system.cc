@@ -315,14 +315,22 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 bool PosixFileSystem::SyncDirectory(const std::string& dir) { return FlushDirectory(dir); }
 
 LockAttempt PosixFileSystem::TryLock(const std::string& path) {
-  int fd = Retry([&] {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, newFileMode_);
-  });
+  // O_NOFOLLOW and O_NONBLOCK: a link is never taken for the lock file, and a
+  // FIFO under the name cannot make the open wait.
+  constexpr int kLockFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | kLockFlags, newFileMode_); });
   // flock does not care how the file is open, so a lock file that exists in a
   // directory the user may not write still locks.
-  if (fd < 0) fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
-  if (fd < 0) return {LockResult::kUnavailable, nullptr};
+  if (fd < 0) fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | kLockFlags); });
+  if (fd < 0) {
+    // Something that is not a file holds the name: a link, or a directory.
+    struct stat st {};
+    const bool taken = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return {taken ? LockResult::kNotRegular : LockResult::kUnavailable, nullptr};
+  }
   auto lock = std::make_unique<PosixFileLock>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {LockResult::kNotRegular, nullptr};
   if (Retry([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
     return {LockResult::kTaken, std::move(lock)};
   }
@@ -355,6 +363,13 @@ std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
                     static_cast<std::uint64_t>(st.st_dev),
                     static_cast<std::uint64_t>(st.st_ino),
                     static_cast<std::int64_t>(st.st_mtime)};
+}
+
+bool PosixFileSystem::Missing(const std::string& path) {
+  struct stat st {};
+  // Any other failure (EACCES on a directory on the way, EIO) leaves the
+  // question open, and an open question is not a missing file.
+  return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {

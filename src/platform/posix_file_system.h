@@ -24,6 +24,7 @@ class PosixFileSystem final : public FileSystem {
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
   std::optional<FileStatus> Stat(const std::string& path) override;
+  bool Missing(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
 
  private:

@@ -173,5 +173,22 @@ TEST(FileLocks, ALockFileThatCannotBeMadeIsUnavailable) {
   EXPECT_EQ(files.TryLock(dir / "missing/tavik.lck").result, LockResult::kUnavailable);
 }
 
+TEST(FileLocks, ANameThatIsNoRegularFileIsNeverALock) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "real.lck", "");
+  std::filesystem::create_symlink(dir / "real.lck", dir / "linked.lck");
+  std::filesystem::create_symlink("nowhere", dir / "dangling.lck");
+  std::filesystem::create_directory(dir / "dir.lck");
+  ASSERT_EQ(::mkfifo((dir / "fifo.lck").c_str(), 0600), 0);
+  for (const char* name : {"linked.lck", "dangling.lck", "dir.lck", "fifo.lck"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files.TryLock(dir / name).result, LockResult::kNotRegular);
+  }
+  // Nothing was made where the dangling link points.
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  EXPECT_EQ(files.TryLock(dir / "real.lck").result, LockResult::kTaken);
+}
+
 }  // namespace
 }  // namespace tavik

@@ -15,6 +15,14 @@ namespace tavik {
 // The signals that a user or the system sends to end the program.
 inline constexpr int kRoutedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// The same signals as a set, for masks.
+inline sigset_t RoutedSignalSet() {
+  sigset_t routed;
+  sigemptyset(&routed);
+  for (const int signal : kRoutedSignals) sigaddset(&routed, signal);
+  return routed;
+}
+
 class SignalRoute {
  public:
   SignalRoute();

@@ -14,14 +14,13 @@ struct SignalRoute::Impl {
 };
 
 SignalRoute::SignalRoute() : impl_(std::make_unique<Impl>()) {
-  sigset_t routed;
-  sigemptyset(&routed);
-  for (const int signal : kRoutedSignals) sigaddset(&routed, signal);
+  const sigset_t routed = RoutedSignalSet();
   sigprocmask(SIG_BLOCK, &routed, &impl_->savedMask);
   impl_->fd = signalfd(-1, &routed, SFD_NONBLOCK | SFD_CLOEXEC);
   // Without the descriptor nobody would ever take them: blocked, they would
-  // leave the program deaf to SIGTERM and Ctrl-C for the whole run.
-  if (impl_->fd < 0) sigprocmask(SIG_SETMASK, &impl_->savedMask, nullptr);
+  // leave the program deaf to SIGTERM and Ctrl-C for the whole run. So they
+  // are unblocked, even where the program blocked them before the route.
+  if (impl_->fd < 0) sigprocmask(SIG_UNBLOCK, &routed, nullptr);
 }
 
 SignalRoute::~SignalRoute() {

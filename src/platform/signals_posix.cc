@@ -45,6 +45,7 @@ struct SignalRoute::Impl {
   int writeFd = -1;
   bool installed = false;
   struct sigaction saved[kRoutedCount] = {};
+  sigset_t savedMask{};
 };
 
 SignalRoute::SignalRoute() : impl_(std::make_unique<Impl>()) {
@@ -66,14 +67,29 @@ SignalRoute::SignalRoute() : impl_(std::make_unique<Impl>()) {
   for (std::size_t i = 0; i < kRoutedCount; ++i) {
     sigaction(kRoutedSignals[i], &action, &impl_->saved[i]);
   }
+  // Signals that the program blocks until its exit reach the handler while
+  // the route lives.
+  const sigset_t routed = RoutedSignalSet();
+  sigprocmask(SIG_UNBLOCK, &routed, &impl_->savedMask);
 }
 
 SignalRoute::~SignalRoute() {
   if (impl_->installed) {
+    // Blocked first, so that none can arrive between the pipe and the old
+    // handling unseen.
+    const sigset_t routed = RoutedSignalSet();
+    sigprocmask(SIG_BLOCK, &routed, nullptr);
     for (std::size_t i = 0; i < kRoutedCount; ++i) {
       sigaction(kRoutedSignals[i], &impl_->saved[i], nullptr);
     }
     routeWriteFd.store(-1);
+    // A signal that was not taken waits on as pending where the signals were
+    // blocked before the route, as it would without a route; elsewhere it is
+    // dropped, as it always was.
+    while (const auto signal = Take()) {
+      if (sigismember(&impl_->savedMask, *signal) == 1) raise(*signal);
+    }
+    sigprocmask(SIG_SETMASK, &impl_->savedMask, nullptr);
   }
   if (impl_->readFd >= 0) close(impl_->readFd);
   if (impl_->writeFd >= 0) close(impl_->writeFd);

@@ -116,6 +116,12 @@ class Round {
     const std::string countPath = session_.WorkFile(kNewsCountFileName);
     const auto newsLines = CountNewsLines(session_.files, newsPath);
     const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
+    if (count.state == LoadedNewsCount::State::kUnreadable) {
+      ShowMessage(console_,
+                  FailureText(Status::Failed(FileOperation::kReading, kNewsCountFileName)));
+      Failed();
+      return false;
+    }
 
     // What the newest own datafile in the folder said of the own character:
     // the same again with no block is nothing new.

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "textfile/present_file.h"
+
 namespace tavik {
 namespace {
 
@@ -62,8 +64,10 @@ std::optional<NewsCount> ParseNewsCount(std::string_view text) {
 }
 
 LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
-  auto file = files.OpenForReading(path);
-  if (!file) return {};
+  PresentFile<SequentialFile> opened = OpenIfPresent(files, path, kNewsCountFileName);
+  if (!opened.status.Ok()) return {LoadedNewsCount::State::kUnreadable, {}};
+  if (!opened.file) return {};
+  SequentialFile* file = opened.file.get();
   // The file is a few lines long; one that is not is damaged anyway.
   constexpr std::size_t kLongest = std::size_t{64} * 1024;
   std::string text;
@@ -71,8 +75,13 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
     text.append(piece);
     return text.size() <= kLongest;
   };
-  if (ReadEveryPiece(*file, keep) != PiecesRead::kToTheEnd) {
-    return {LoadedNewsCount::State::kDamaged, {}};
+  switch (ReadEveryPiece(*file, keep)) {
+    case PiecesRead::kToTheEnd:
+      break;
+    case PiecesRead::kReadFailed:
+      return {LoadedNewsCount::State::kUnreadable, {}};
+    case PiecesRead::kStopped:
+      return {LoadedNewsCount::State::kDamaged, {}};
   }
   const auto count = ParseNewsCount(text);
   if (!count) return {LoadedNewsCount::State::kDamaged, {}};
@@ -89,7 +98,10 @@ Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount
 
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,
                                           std::size_t before, std::size_t after) {
-  if (after <= before || loaded.state == LoadedNewsCount::State::kDamaged) return std::nullopt;
+  if (after <= before || loaded.state == LoadedNewsCount::State::kDamaged ||
+      loaded.state == LoadedNewsCount::State::kUnreadable) {
+    return std::nullopt;
+  }
   NewsCount count;
   count.gameDay = today;
   if (loaded.state == LoadedNewsCount::State::kRead && loaded.count.gameDay == today) {

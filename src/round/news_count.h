@@ -36,7 +36,9 @@ struct NewsCount {
 };
 
 struct LoadedNewsCount {
-  enum class State { kMissing, kDamaged, kRead };
+  // kUnreadable: the file is there but could not be read; it is neither
+  // trusted nor written over.
+  enum class State { kMissing, kDamaged, kRead, kUnreadable };
   State state = State::kMissing;
   NewsCount count;  // when read
 };
@@ -45,16 +47,17 @@ struct LoadedNewsCount {
 std::string NewsCountText(const NewsCount& count);
 std::optional<NewsCount> ParseNewsCount(std::string_view text);
 
-// Reads the file; one that cannot be opened counts as missing, one that
-// cannot be read whole as damaged.
+// Reads the file; only a missing file counts as missing, one that is there
+// but cannot be read is unreadable, one that does not read as a count is
+// damaged.
 LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path);
 
 // Rewrites the file by the atomic replace.
 Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count);
 
 // What an import that appended news lines [before, after) makes of the file:
-// its new content, or nullopt to leave it as it is (a damaged file, or no
-// news appended).
+// its new content, or nullopt to leave it as it is (a damaged or unreadable
+// file, or no news appended).
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,
                                           std::size_t before, std::size_t after);
 

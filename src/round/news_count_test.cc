@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fault_injecting_file_system.h"
 #include "platform/posix_file_system.h"
 #include "world.h"
 
@@ -55,6 +56,7 @@ TEST(NewsCount, AnImportAddsTheRangeItAppended) {
       {"the news started again", Read({31, 9, {{9, 12}}}), 2, 4, NewsCount{31, 0, {{2, 4}}}},
       {"as many lines as sent", Read({31, 9, {}}), 9, 11, NewsCount{31, 9, {{9, 11}}}},
       {"damaged: left", {State::kDamaged, {}}, 3, 5, std::nullopt},
+      {"unreadable: left", {State::kUnreadable, {}}, 3, 5, std::nullopt},
       {"no news appended: left", Read({31, 4, {}}), 6, 6, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -102,12 +104,23 @@ TEST(NewsCount, LoadsAndCountsFromDisk) {
   EXPECT_EQ(LoadNewsCount(files, "tavikn.dat").count, (NewsCount{31, 2, {}}));
   world.WriteWork("tavikn.dat", "day 31\r\nsent 2");
   EXPECT_EQ(LoadNewsCount(files, "tavikn.dat").state, State::kDamaged);
+  // There but not readable: neither missing (a fresh count) nor damaged
+  // (every news line again).
+  FaultInjectingFileSystem faults(files);
+  for (const char* what : {"open", "read"}) {
+    faults.FailEvery(what, "tavikn.dat");
+    EXPECT_EQ(LoadNewsCount(faults, "tavikn.dat").state, State::kUnreadable) << what;
+  }
 
   EXPECT_EQ(CountNewsLines(files, world.Host("lognow.txt")), 0u);
   world.WriteHost("lognow.txt", testing::CrLf({"`%News", "----", "", "Today:"}));
   EXPECT_EQ(CountNewsLines(files, world.Host("lognow.txt")), 0u);
   world.WriteHost("lognow.txt", testing::CrLf({"h1", "h2", "h3", "h4", "a", "b", "c"}) + "\x1a");
   EXPECT_EQ(CountNewsLines(files, world.Host("lognow.txt")), 3u);
+  for (const char* what : {"open", "read"}) {
+    faults.FailEvery(what, "lognow.txt");
+    EXPECT_EQ(CountNewsLines(faults, world.Host("lognow.txt")), std::nullopt) << what;
+  }
 }
 
 }  // namespace

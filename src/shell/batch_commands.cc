@@ -119,6 +119,8 @@ int RunCommand(Session& session, const BatchRequest& request) {
   // so showing or setting them must not wait on them.
   const bool guarded =
       request.command != BatchCommand::kPlayer && request.command != BatchCommand::kGame;
+  // A file there but unreadable is a failed file operation, not a refusal.
+  if (!StartFilesRead(session, guarded)) return kExitFailed;
   if (guarded && !PassesGuards(session)) return kExitRefused;
   switch (request.command) {
     case BatchCommand::kConvert:

@@ -11,6 +11,7 @@
 #include "console/plain_console.h"
 #include "console/terminal_console.h"
 #include "platform/clock.h"
+#include "platform/exit_signals.h"
 #include "platform/posix_file_system.h"
 #include "platform/terminal.h"
 #include "shell/batch_commands.h"
@@ -25,7 +26,9 @@ int RunMenuProgram() {
   tavik::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
   tavik::Session session(console, files, clock);
   tavik::StartUp(session);
-  return tavik::RunMenu(session);
+  const int status = tavik::RunMenu(session);
+  console.EndOnPendingSignal();
+  return status;
 }
 
 std::optional<int> RunBatchProgram(const std::vector<std::string_view>& arguments) {
@@ -38,12 +41,14 @@ std::optional<int> RunBatchProgram(const std::vector<std::string_view>& argument
   tavik::PlainConsole console(STDOUT_FILENO, STDERR_FILENO,
                               [&signals] { return signals.PendingSignal(); });
   tavik::Session session(console, files, clock);
-  return tavik::RunBatch(arguments, session);
+  const std::optional<int> status = tavik::RunBatch(arguments, session);
+  // A signal during the last file operations, with nothing written after
+  // them, ends the command here.
+  console.EndOnPendingSignal();
+  return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   try {
     if (argc <= 1) return RunMenuProgram();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -59,4 +64,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavik: %s\n", error.what());
     return tavik::kExitBroken;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // From here to the exit no routed signal can end the program by its
+  // default action: one that the console no longer saw, after its last look
+  // or while its route was being taken down, still ends it with 255.
+  const tavik::SignalsHeldToExit lateSignals;
+  const int status = RunProgram(argc, argv);
+  return lateSignals.Arrived() ? tavik::kExitBroken : status;
 }

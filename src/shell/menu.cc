@@ -12,6 +12,7 @@
 #include "round/news_bookkeeping.h"
 #include "shell/settings_commands.h"
 #include "textfile/file_exists.h"
+#include "textfile/present_file.h"
 #include "version.h"
 
 namespace tavik {
@@ -21,7 +22,11 @@ void Quit(Session& session) {
   Console& console = session.console;
   console.RestoreDefaultColours();
   console.LineEnd();
-  if (session.HostDirSet() && !FileExists(session.files, session.WorkFile(kMarksFileName))) {
+  // A marks file that is there but cannot be read is not missing, so it is
+  // not replaced either.
+  const std::string marks = session.WorkFile(kMarksFileName);
+  if (session.HostDirSet() && session.unreadableState.Ok() && !FileExists(session.files, marks) &&
+      OpenIfPresent(session.files, marks, kMarksFileName).status.Ok()) {
     const auto lock = WorldLock::Take(session);
     // A wait or a give-up on the screen leaves its colour behind.
     if (!console.AtLineStart() || !lock || lock->Waited()) console.RestoreDefaultColours();
@@ -50,10 +55,10 @@ KeyAction Dispatch(Session& session, unsigned char key) {
       }
       return KeyAction::kRedraw;
     case 'S':
-      SetPlayerNumber(session);
+      if (StartFilesRead(session, false)) SetPlayerNumber(session);
       return KeyAction::kRedraw;
     case 'K':
-      SetHostDir(session);
+      if (StartFilesRead(session, false)) SetHostDir(session);
       return KeyAction::kRedraw;
     case 'Q':
       return KeyAction::kQuit;
@@ -77,7 +82,19 @@ std::string PlayerNumberLine(const Session& session) {
   return "`%Player number`8: `7" + IntToText(session.ownNumber);
 }
 
+bool StartFilesRead(Session& session, bool changesWorld) {
+  for (const Status* unread : {&session.unreadableSettings, &session.unreadableState}) {
+    if (unread == &session.unreadableState && !changesWorld) break;
+    if (!unread->Ok()) {
+      ShowMessage(session.console, FailureText(*unread));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool PassesGuards(Session& session) {
+  if (!StartFilesRead(session, true)) return false;
   if (!session.OwnNumberSet()) {
     ShowMessage(session.console, "`@You must set your player number first!");
   } else if (!session.HostDirSet()) {

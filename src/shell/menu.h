@@ -19,9 +19,15 @@ inline constexpr int kExitBroken = 255;
 std::string TitleLine(const Session& session);
 std::string PlayerNumberLine(const Session& session);
 
-// C, I and E need a player number and a host directory, and a number that
-// names one of the ten records. Shows the message of the first one missing
-// and returns false.
+// A file that start-up found there but could not read stops every command
+// that depends on it: TAVIK.DAT every command, TAVIKL.DAT and TIME.DAT those
+// that change the world (`changesWorld`: C, I, E and the exchange round).
+// Shows "Error reading NAME!" and returns false.
+bool StartFilesRead(Session& session, bool changesWorld);
+
+// C, I and E need their start files read, a player number and a host
+// directory, and a number that names one of the ten records. Shows the
+// message of the first one missing and returns false.
 bool PassesGuards(Session& session);
 
 void DrawMenu(Session& session);

@@ -2,6 +2,7 @@
 
 #include "console/text.h"
 #include "hostdata/host_files.h"
+#include "textfile/present_file.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_writer.h"
 
@@ -19,21 +20,28 @@ bool WriteSettings(Session& session, std::string_view ownNumber, std::string_vie
 
 }  // namespace
 
-void LoadSettings(Session& session, MissingSettings missing) {
+Status LoadSettings(Session& session, MissingSettings missing) {
   const std::string path = session.WorkFile(kSettingsFileName);
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader && missing == MissingSettings::kLeave) return;
+  PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kSettingsFileName);
+  if (!opened.status.Ok()) return opened.status;
+  std::unique_ptr<TextReader> reader = std::move(opened.file);
+  if (!reader && missing == MissingSettings::kLeave) return {};
   if (!reader) {
     // A failure to create it is not shown: the defaults hold for this run,
     // and the next save reports the trouble.
     WriteSettings(session, "-1", kNoHostDir);
     reader = TextReader::Open(session.files, session.WorkFile(kSettingsFileName));
-    if (!reader) return;
+    if (!reader) return {};
   }
-  std::string line;
-  reader->ReadLine(line);
-  if (const auto number = TextToInt16(line)) session.ownNumber = *number;
-  reader->ReadLine(session.hostDir);
+  std::string number;
+  std::string hostDir;
+  reader->ReadLine(number);
+  reader->ReadLine(hostDir);
+  // Half the settings would be as wrong as none.
+  if (reader->Failed()) return Status::Failed(FileOperation::kReading, kSettingsFileName);
+  if (const auto own = TextToInt16(number)) session.ownNumber = *own;
+  session.hostDir = std::move(hostDir);
+  return {};
 }
 
 Status SaveSettings(Session& session) {

@@ -6,17 +6,23 @@
 #include "hostdata/world_lock.h"
 #include "shell/settings.h"
 #include "textfile/file_exists.h"
+#include "textfile/present_file.h"
 #include "textfile/text_reader.h"
 
 namespace tavik {
 namespace {
 
-std::int16_t ReadGameDay(Session& session) {
-  auto reader = TextReader::Open(session.files, session.HostFile(kTimeFileName));
-  if (!reader) return 0;
+// The game day from TIME.DAT: 0 when it is missing.
+Status ReadGameDay(Session& session) {
+  PresentFile<TextReader> opened =
+      OpenTextIfPresent(session.files, session.HostFile(kTimeFileName), kTimeFileName);
+  session.gameDay = 0;
+  if (!opened.file) return opened.status;
   std::string line;
-  reader->ReadLine(line);
-  return TextToInt16(line).value_or(0);
+  opened.file->ReadLine(line);
+  if (opened.file->Failed()) return Status::Failed(FileOperation::kReading, kTimeFileName);
+  session.gameDay = TextToInt16(line).value_or(0);
+  return {};
 }
 
 }  // namespace
@@ -26,7 +32,11 @@ void StartUp(Session& session, StartUpMode mode) {
   for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   session.ownNumber = -1;
   session.hostDir = kNoHostDir;
-  LoadSettings(session, changing ? MissingSettings::kCreate : MissingSettings::kLeave);
+  // Settings that cannot be read leave nothing to go on: not even a
+  // leftover change is looked at without its game directory.
+  session.unreadableSettings =
+      LoadSettings(session, changing ? MissingSettings::kCreate : MissingSettings::kLeave);
+  if (!session.unreadableSettings.Ok()) return;
   // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
   if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
   // A change a cut-short run left behind is finished or undone first, unless
@@ -37,9 +47,13 @@ void StartUp(Session& session, StartUpMode mode) {
   if (lock) RecoverInterrupted(session);
   if (!session.HostDirSet()) return;
   // Nothing is on the screen yet: a failed save here is silent, and the next
-  // save reports it.
-  if (!LoadMarks(session).Ok() && changing) (void)RenewMarks(session);
-  session.gameDay = ReadGameDay(session);
+  // save reports it. Marks that are there but cannot be read are kept, and
+  // so is the trouble, for the commands that need them to show.
+  const StateLoad marks = LoadMarks(session);
+  if (marks.missing && changing) (void)RenewMarks(session);
+  session.unreadableState = marks.status;
+  const Status day = ReadGameDay(session);
+  if (session.unreadableState.Ok()) session.unreadableState = day;
 }
 
 }  // namespace tavik

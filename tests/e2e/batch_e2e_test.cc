@@ -2,6 +2,7 @@
 // command on the same world, the usage errors, and exchange rounds of three
 // worlds through one shared folder and through folders kept in step by rsync.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -199,6 +200,109 @@ TEST_F(TwinWorlds, BookkeepingThatCannotBeWrittenStopsTheCommandWithNothingChang
   EXPECT_EQ(import.error, "Error writing TAVIKI.DAT!\n");
   EXPECT_EQ(import.out.find("Import complete"), std::string::npos) << import.out;
   EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
+}
+
+// A link under the lock's name would let two rounds run at once and send the
+// news twice: the command is refused instead.
+TEST_F(TwinWorlds, ALockFileThatIsALinkRefusesTheCommand) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::remove(batch + "tavik.lck");
+  fs::create_symlink(root / "elsewhere", batch + "tavik.lck");
+  const CommandRun run = RunTavikCommand(batch, {"export"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.error, "tavik.lck is not a regular file!\n");
+  EXPECT_FALSE(testing::PathExists(batch + "tkdata.out"));
+  EXPECT_FALSE(testing::PathExists(root / "elsewhere"));
+}
+
+// SIGTERM delivered by strace as the round enters its k-th opening of the
+// folder, for every k: the later ones come after the round's last line, when
+// no console write is left to take the signal, and still end it with 255.
+TEST_F(TwinWorlds, ASignalAtAnyOpeningOfTheFolderEndsTheRoundWith255) {
+  const std::string share = root / "share";
+  fs::create_directories(share);
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ASSERT_EQ(RunTavikCommand(batch, {"exchange", share}).exitCode, 0);
+  const CommandRun quiet = RunTavikCommand(batch, {"exchange", share});
+  ASSERT_EQ(quiet.exitCode, 0);
+  const std::string trace = root / "trace";
+  // The openings of the folder that strace saw in the last run.
+  const auto openings = [&trace] {
+    const std::string traced = testing::ReadFile(trace);
+    int count = 0;
+    for (std::size_t at = traced.find("openat("); at != std::string::npos;
+         at = traced.find("openat(", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto round = [&](const std::string& inject) {
+    std::vector<std::string> strace{"strace", "-f", "-o", trace, "-P", share, "-e", "trace=openat"};
+    if (!inject.empty()) strace.insert(strace.end(), {"-e", "inject=" + inject});
+    return RunTavikCommandUnder(strace, batch, {"exchange", share});
+  };
+  if (round("").exitCode != 0) GTEST_SKIP() << "strace cannot trace a process here";
+  const int all = openings();
+  ASSERT_GE(all, 2);
+  for (int k = 1; k <= all; ++k) {
+    const CommandRun run = round("openat:signal=SIGTERM:when=" + std::to_string(k));
+    EXPECT_EQ(run.exitCode, 255) << "SIGTERM at opening " << k << " of " << all;
+  }
+  // The last opening comes after every line was written.
+  EXPECT_EQ(round("openat:signal=SIGTERM:when=" + std::to_string(all)).out, quiet.out);
+}
+
+// A state or host file that is there but cannot be read is a failure
+// (status 2) that names it, never the defaults: nothing is written over it
+// and nothing that depends on it is done. A directory under the name cannot
+// be read by anyone; a file without read permission only by other users
+// than root.
+TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
+  const std::string share = root / "share";
+  fs::create_directories(share);
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  ASSERT_EQ(RunTavikCommand(batch, {"exchange", share}).exitCode, 0);
+  // Found by its exact name even as a directory, which no listing holds.
+  fs::rename(batch + "game/TIME.DAT", batch + "game/time.dat");
+  struct Case {
+    std::string path;
+    std::string name;
+    Lines command;
+  };
+  const Case cases[] = {
+      {batch + "tavik.dat", "TAVIK.DAT", {"player"}},
+      {batch + "tavikl.dat", "TAVIKL.DAT", {"export"}},
+      {batch + "game/time.dat", "TIME.DAT", {"export"}},
+      {batch + "taviki.dat", "TAVIKI.DAT", {"import", "tkdata.5"}},
+      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}},
+  };
+  for (const bool unreadableFile : {false, true}) {
+    if (unreadableFile && geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] mode 0200: root reads any file\n";
+      break;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (unreadableFile ? " without read permission" : " as a directory"));
+      const std::string saved = root / "saved";
+      testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@DATAEND"}));
+      if (!testing::PathExists(c.path)) testing::WriteFile(c.path, "");
+      fs::rename(c.path, saved);
+      if (unreadableFile) {
+        fs::copy_file(saved, c.path);
+        fs::permissions(c.path, fs::perms::owner_write);
+      } else {
+        fs::create_directory(c.path);
+      }
+      const auto before = Files(batch);
+      const CommandRun run = RunTavikCommand(batch, c.command);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_NE(run.error.find("Error reading " + c.name + "!\n"), std::string::npos) << run.error;
+      EXPECT_EQ(Files(batch), before);
+      fs::remove_all(c.path);
+      fs::rename(saved, c.path);
+    }
+  }
 }
 
 // A usage error: the command line, and how its message starts.

@@ -128,10 +128,19 @@ ProgramRun StartedTavik::Kill() {
 }
 
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments) {
+  return RunTavikCommandUnder({}, dir, arguments);
+}
+
+CommandRun RunTavikCommandUnder(const std::vector<std::string>& launcher, const std::string& dir,
+                                const std::vector<std::string>& arguments) {
   testing::TempDir io;
-  std::string name = "tavik";
-  std::vector<std::string> copies = arguments;
-  const std::vector<char*> argv = ArgumentVector(name, copies);
+  std::vector<std::string> words = launcher;
+  std::string name = launcher.empty() ? "tavik" : TavikBinary();
+  words.push_back(name);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::string first = words.front();
+  std::vector<std::string> rest(words.begin() + 1, words.end());
+  const std::vector<char*> argv = ArgumentVector(first, rest);
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
@@ -141,8 +150,12 @@ CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string
     dup2(out, 1);
     dup2(error, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const std::string binary = TavikBinary();
-    execv(binary.c_str(), argv.data());
+    if (launcher.empty()) {
+      const std::string binary = TavikBinary();
+      execv(binary.c_str(), argv.data());
+    } else {
+      execvp(argv[0], argv.data());
+    }
     _exit(127);
   }
   int status = 0;

@@ -37,6 +37,10 @@ struct CommandRun {
 
 // Runs `tavik ARGUMENTS...` in `dir` with nothing on standard input.
 CommandRun RunTavikCommand(const std::string& dir, const std::vector<std::string>& arguments);
+// The same under a launcher found on the PATH (a tracer): the launcher's
+// words, then the program and the arguments.
+CommandRun RunTavikCommandUnder(const std::vector<std::string>& launcher, const std::string& dir,
+                                const std::vector<std::string>& arguments);
 
 // A tavik started and not yet waited for, so that a test can run several at
 // once or kill one at a moment of its choosing.

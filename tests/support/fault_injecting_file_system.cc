@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/name_lookup.h"
+
 namespace tavik {
 namespace {
 
@@ -81,7 +83,7 @@ bool FaultInjectingFileSystem::NextFails(std::string_view what, const std::strin
   ++count_;
   const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
   const bool named = std::any_of(failEvery_.begin(), failEvery_.end(), [&](const auto& every) {
-    return every.first == what && every.second == name;
+    return every.first == what && SameNameIgnoringCase(name, every.second);
   });
   const bool fails =
       named ||
@@ -131,14 +133,16 @@ std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::Wrap(
   return std::make_unique<FaultyReplacementFile>(std::move(file), *this, path);
 }
 
+// Named apart from the opens, so that FailEvery("open", ...) can model a
+// file that is there but cannot be read, and yet can be replaced.
 std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginReplace(const std::string& path) {
-  if (NextFails("open", path)) return nullptr;
+  if (NextFails("begin replacing", path)) return nullptr;
   return Wrap(base_.BeginReplace(path), path);
 }
 
 std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::BeginPrivateReplace(
     const std::string& path) {
-  if (NextFails("open", path)) return nullptr;
+  if (NextFails("begin replacing", path)) return nullptr;
   return Wrap(base_.BeginPrivateReplace(path), path);
 }
 

@@ -31,12 +31,17 @@ class FaultInjectingFileSystem final : public FileSystem {
     count_ = 0;
     injected_ = false;
     firstInjected_.clear();
-    failEvery_.clear();
   }
-  // Makes every operation `what` ("remove", "read", ...) on a path whose
-  // last component is `name` fail, until the next FailAt.
+  // Makes every operation `what` ("open", "read", "remove", ...) on a file
+  // named `name` (its last path component, in any letter case) fail from now
+  // on, besides whatever FailAt arms: a file that is there but cannot be
+  // read, or that cannot be deleted. An empty `what` stops them all.
   void FailEvery(std::string_view what, std::string_view name) {
-    failEvery_.emplace_back(what, name);
+    if (what.empty()) {
+      failEvery_.clear();
+    } else {
+      failEvery_.emplace_back(what, name);
+    }
   }
   std::uint64_t OperationCount() const { return count_; }
   bool Injected() const { return injected_; }
@@ -63,6 +68,9 @@ class FaultInjectingFileSystem final : public FileSystem {
     return base_.ListDirectory(dir);
   }
   std::optional<FileStatus> Stat(const std::string& path) override { return base_.Stat(path); }
+  // An open made to fail is thus an open of a file that is there but cannot
+  // be read, unless nothing has the name.
+  bool Missing(const std::string& path) override { return base_.Missing(path); }
   bool SameFile(const std::string& a, const std::string& b) override {
     return base_.SameFile(a, b);
   }

@@ -27,6 +27,28 @@ TEST(FaultInjection, FailsOnlyTheChosenOperationOnce) {
   EXPECT_EQ(testing::ReadFile(dir / "a.txt"), "y");
 }
 
+TEST(FaultInjection, FailEveryMakesAFileThatIsThereUnreadable) {
+  testing::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem files(posix);
+  testing::WriteFile(dir / "TAVIK.DAT", "3\r\n");
+  testing::WriteFile(dir / "other.dat", "x");
+  files.FailEvery("open", "tavik.dat");
+  EXPECT_FALSE(files.OpenForReading(dir / "TAVIK.DAT"));
+  EXPECT_FALSE(files.OpenForReading(dir / "TAVIK.DAT")) << "every time";
+  EXPECT_FALSE(files.Missing(dir / "TAVIK.DAT")) << "there, but it cannot be read";
+  EXPECT_TRUE(files.OpenForReading(dir / "other.dat"));
+  files.FailEvery("", "");
+  files.FailEvery("read", "tavik.dat");
+  auto file = files.OpenForReading(dir / "TAVIK.DAT");
+  ASSERT_TRUE(file);
+  char buffer[8];
+  EXPECT_FALSE(file->Read(buffer));
+  files.FailEvery("", "");
+  EXPECT_TRUE(files.OpenForReading(dir / "TAVIK.DAT"));
+  EXPECT_TRUE(files.Missing(dir / "gone.dat"));
+}
+
 TEST(FaultInjection, FromThenOnEveryLaterOperationFails) {
   testing::TempDir dir;
   PosixFileSystem posix;

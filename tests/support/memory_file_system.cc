@@ -374,11 +374,12 @@ bool MemoryFileSystem::SyncDirectory(const std::string& dir) {
 
 LockAttempt MemoryFileSystem::TryLock(const std::string& path) {
   if (!Alive(epoch_)) return {LockResult::kUnavailable, nullptr};
+  if (FindDirectory(path) != nullptr) return {LockResult::kNotRegular, nullptr};
   auto node = FindFile(path);
   if (!node) {
     const SplitPath split = Split(path);
     Directory* dir = FindDirectory(split.dir);
-    if (dir == nullptr || FindDirectory(path) != nullptr || !Change(epoch_)) {
+    if (dir == nullptr || !Change(epoch_)) {
       return {LockResult::kUnavailable, nullptr};
     }
     node = std::make_shared<Node>();
