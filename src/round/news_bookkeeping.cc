@@ -20,8 +20,13 @@ Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged) {
   const auto after = CountNewsLines(session_.files, session_.HostFile(kNewsFile));
   if (!after) return Status::Failed(FileOperation::kReading, kNewsFile);
   const std::string path = session_.WorkFile(kNewsCountFileName);
-  const auto count =
-      CountAfterImport(LoadNewsCount(session_.files, path), session_.gameDay, *before_, *after);
+  const LoadedNewsCount loaded = LoadNewsCount(session_.files, path);
+  // A count that cannot be read cannot be kept in step: the news would go
+  // back out with the next round.
+  if (loaded.state == LoadedNewsCount::State::kUnreadable) {
+    return Status::Failed(FileOperation::kReading, kNewsCountFileName);
+  }
+  const auto count = CountAfterImport(loaded, session_.gameDay, *before_, *after);
   if (!count) return {};
   auto file = StagingWriter::Begin(session_.files, path);
   auto entry = file && file->Append(NewsCountText(*count)) ? file->Stage(StagedRole::kKeepIfChanged)
