@@ -99,7 +99,8 @@ void PlainConsole::EndOnSignal(int signal) {
   Stream& stream = Current();
   CloseLine(stream);
   if (signal == SIGINT) {
-    Emit(stream, "^C\n");
+    // The echo of a Ctrl-C is for a person at a terminal, not for a log.
+    if (::isatty(stream.fd) == 1) Emit(stream, "^C\n");
     throw SessionEnded{SessionEnd::kBreak};
   }
   throw SessionEnded{SessionEnd::kSignal};

@@ -128,7 +128,8 @@ TEST_F(PlainConsoleTest, ASignalEndsTheSessionAtTheNextWriteUnlessHeld) {
   } catch (const SessionEnded& ended) {
     EXPECT_EQ(ended.how, SessionEnd::kBreak);
   }
-  EXPECT_EQ(out.Text(), "Importing...Done\n^C\n");
+  // A log gets no "^C": the echo is for a person at a terminal.
+  EXPECT_EQ(out.Text(), "Importing...Done\n");
 }
 
 }  // namespace

@@ -27,17 +27,39 @@ std::string DateText(const LocalTime& time) {
 }
 
 void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalTime& time,
-                        const PlayerRecord& own) {
+                        const PlayerRecord& own, const RoundHeader* round) {
   const std::string number = IntToText(ownNumber);
   writer.WriteLine("     Tavik Datafile");
   writer.WriteLine("     --------------");
-  writer.WriteLine("(*-  Name: TKDATA." + number);
+  writer.WriteLine(std::string(kNamePrefix) + (round ? round->name : "TKDATA." + number));
   writer.WriteLine(std::string(kTimePrefix) + TimeText(time));
   writer.WriteLine(std::string(kDatePrefix) + DateText(time));
+  if (round) {
+    writer.WriteLine(std::string(kWorldPrefix) + round->world);
+    for (std::size_t player = 0; player < round->seen.size(); ++player) {
+      if (round->seen[player].empty()) continue;
+      writer.WriteLine(std::string(kSeenPrefix) + IntToText(static_cast<std::int32_t>(player)) +
+                       " " + round->seen[player]);
+    }
+  }
   writer.WriteLine("");
   writer.WriteLine(std::string(kDataBegin) + " " + number);
   writer.WriteLine(kStats);
   for (const std::string& line : StatsLinesOf(own)) writer.WriteLine(line);
+}
+
+void TakeRoundHeaderLine(std::string_view line, RoundHeader& header) {
+  if (line.starts_with(kNamePrefix)) {
+    header.name = std::string(PickWord(line.substr(kNamePrefix.size()), 1));
+  } else if (line.starts_with(kWorldPrefix)) {
+    header.world = std::string(PickWord(line.substr(kWorldPrefix.size()), 1));
+  } else if (line.starts_with(kSeenPrefix)) {
+    const std::string_view rest = line.substr(kSeenPrefix.size());
+    const std::string_view player = PickWord(rest, 1);
+    if (player.size() == 1 && player[0] >= '0' && player[0] <= '9') {
+      header.seen[static_cast<std::size_t>(player[0] - '0')] = std::string(PickWord(rest, 2));
+    }
+  }
 }
 
 StatsLines StatsLinesOf(const PlayerRecord& own) {

@@ -55,14 +55,33 @@ const SectionRow& RowOf(Section section);
 inline constexpr std::string_view kTimePrefix = "(*-  Time: ";
 inline constexpr std::string_view kDatePrefix = "(*-  Date: ";
 
+inline constexpr std::string_view kNamePrefix = "(*-  Name: ";
+// What a datafile an exchange round publishes adds to its header: the
+// identity of the world that wrote it, and for each other player the newest
+// of their datafiles that world has imported ("(*-  Seen: 1 TKDATA.1A3").
+inline constexpr std::string_view kWorldPrefix = "(*-  World: ";
+inline constexpr std::string_view kSeenPrefix = "(*-  Seen: ";
+
+struct RoundHeader {
+  std::string name;   // the datafile's own name in the folder
+  std::string world;  // the identity of the world that wrote it
+  std::array<std::string, kPlayerCount> seen;  // by player; empty: none imported
+  bool operator==(const RoundHeader&) const = default;
+};
+
+// Takes what a header line says of the round (its Name, World or Seen
+// line) into `header`; any other line changes nothing.
+void TakeRoundHeaderLine(std::string_view line, RoundHeader& header);
+
 // "hh:mmam" on a 12-hour clock, and "mm/dd/yyyy".
 std::string TimeText(const LocalTime& time);
 std::string DateText(const LocalTime& time);
 
 // The header, "@DATABEGIN n", "@STATS" and the 15 statistics lines of the
-// writer's own character.
+// writer's own character. With `round`, its Name line is the folder name
+// and the round's lines follow the date.
 void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalTime& time,
-                        const PlayerRecord& own);
+                        const PlayerRecord& own, const RoundHeader* round = nullptr);
 
 using StatsLines = std::array<std::string, kStatsLineCount>;
 

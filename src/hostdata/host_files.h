@@ -22,6 +22,10 @@ inline constexpr std::string_view kMailFileSuffix = ".dat";
 inline constexpr std::string_view kBarSeedPrefix = "start";
 inline constexpr std::string_view kDarkSeedFile = "dstart";
 
+// Tavik's own file in the host directory: the world's identity and the
+// working directory whose Tavik owns the game.
+inline constexpr std::string_view kWorldFileName = "tavikw.dat";
+
 // Tavik's own files, in the working directory.
 inline constexpr std::string_view kSettingsFileName = "tavik.dat";
 inline constexpr std::string_view kMarksFileName = "tavikl.dat";
@@ -31,6 +35,9 @@ inline constexpr std::string_view kNewsCountFileName = "tavikn.dat";
 // The round's private copy of a shared datafile, which its import deletes.
 inline constexpr std::string_view kPrivateCopyFileName = "tavikx.dat";
 inline constexpr std::string_view kDatafileName = "tkdata.out";
+// The round's own account of the folder: who publishes each number, what
+// this world has taken from each, the datafiles it has refused.
+inline constexpr std::string_view kRoundStateFileName = "tavikr.dat";
 // Datafiles to import are named this, or this with a dot and any extension.
 inline constexpr std::string_view kDatafileBaseName = "tkdata";
 

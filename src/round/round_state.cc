@@ -1,0 +1,113 @@
+#include "round/round_state.h"
+
+#include <charconv>
+
+#include "hostdata/host_files.h"
+#include "journal/staging_writer.h"
+#include "textfile/present_file.h"
+#include "textfile/text_rules.h"
+
+namespace tavik {
+namespace {
+
+constexpr std::string_view kPlayerWord = "player";
+constexpr std::string_view kRefusedWord = "refused";
+constexpr std::string_view kNone = "-";
+// A few hundred lines at the most; one far longer is damaged anyway.
+constexpr std::size_t kLongest = std::size_t{1} << 20;
+
+std::string OrNone(const std::string& text) { return text.empty() ? std::string(kNone) : text; }
+std::string FromNone(std::string_view word) {
+  return word == kNone ? std::string() : std::string(word);
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  while (!line.empty()) {
+    const auto blank = line.find(' ');
+    words.push_back(line.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    line.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+std::string RoundStateText(const RoundState& state) {
+  std::string text;
+  for (std::size_t player = 0; player < state.players.size(); ++player) {
+    const RoundPlayer& known = state.players[player];
+    if (known == RoundPlayer{}) continue;
+    text.append(kPlayerWord).append(" ").append(std::to_string(player)).append(" ");
+    text.append(OrNone(known.world)).append(" ").append(OrNone(known.newest)).append(kLineEnd);
+  }
+  for (const RefusedDatafile& refused : state.refused) {
+    text.append(kRefusedWord).append(" ").append(refused.name).append(" ");
+    text.append(std::to_string(refused.size)).append(" ").append(std::to_string(refused.modified));
+    text.append(kLineEnd);
+  }
+  return text;
+}
+
+std::optional<RoundState> ParseRoundState(std::string_view text) {
+  RoundState state;
+  while (!text.empty()) {
+    const std::size_t end = text.find(kLineEnd);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::vector<std::string_view> words = Words(text.substr(0, end));
+    text.remove_prefix(end + kLineEnd.size());
+    if (words.size() == 4 && words[0] == kPlayerWord) {
+      std::size_t player = 0;
+      if (!ParseNumber(words[1], player) || player >= state.players.size()) return std::nullopt;
+      state.players[player] = {FromNone(words[2]), FromNone(words[3])};
+    } else if (words.size() == 4 && words[0] == kRefusedWord) {
+      RefusedDatafile refused{std::string(words[1]), 0, 0};
+      if (!ParseNumber(words[2], refused.size) || !ParseNumber(words[3], refused.modified)) {
+        return std::nullopt;
+      }
+      state.refused.push_back(std::move(refused));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return state;
+}
+
+LoadedRoundState LoadRoundState(FileSystem& files, const std::string& path) {
+  PresentFile<SequentialFile> opened = OpenIfPresent(files, path, kRoundStateFileName);
+  if (!opened.file) return {opened.status, {}};
+  std::string text;
+  const auto keep = [&text](std::string_view piece) {
+    text.append(piece);
+    return text.size() <= kLongest;
+  };
+  const Status unread = Status::Failed(FileOperation::kReading, kRoundStateFileName);
+  if (ReadEveryPiece(*opened.file, keep) != PiecesRead::kToTheEnd) return {unread, {}};
+  auto state = ParseRoundState(text);
+  if (!state) return {unread, {}};
+  return {{}, std::move(*state)};
+}
+
+std::optional<JournalStaged> StageRoundState(FileSystem& files, const std::string& path,
+                                             const RoundState& state) {
+  auto file = StagingWriter::Begin(files, path);
+  if (!file || !file->Append(RoundStateText(state))) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged);
+}
+
+Status SaveRoundState(FileSystem& files, const std::string& path, const RoundState& state) {
+  auto file = files.BeginReplace(path);
+  if (!file || !file->Append(RoundStateText(state)) || !file->Commit()) {
+    return Status::Failed(FileOperation::kWriting, kRoundStateFileName);
+  }
+  return {};
+}
+
+}  // namespace tavik
