@@ -63,8 +63,8 @@ inline constexpr std::string_view kWorldPrefix = "(*-  World: ";
 inline constexpr std::string_view kSeenPrefix = "(*-  Seen: ";
 
 struct RoundHeader {
-  std::string name;   // the datafile's own name in the folder
-  std::string world;  // the identity of the world that wrote it
+  std::string name;                            // the datafile's own name in the folder
+  std::string world;                           // the identity of the world that wrote it
   std::array<std::string, kPlayerCount> seen;  // by player; empty: none imported
   bool operator==(const RoundHeader&) const = default;
 };

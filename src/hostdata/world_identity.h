@@ -33,7 +33,7 @@ std::optional<WorldIdentity> ParseWorldIdentity(std::string_view text);
 std::string ShortWorld(std::string_view world);
 
 struct LoadedWorldIdentity {
-  Status status;  // a file that is there but cannot be read, or is damaged
+  Status status;                          // a file that is there but cannot be read, or is damaged
   std::optional<WorldIdentity> identity;  // nullopt when the file is missing
 };
 LoadedWorldIdentity LoadWorldIdentity(HostSession& session);
