@@ -58,6 +58,12 @@ class Console {
   // for scripts sends them apart, to the standard error.
   virtual void BeginErrorLines() {}
   virtual void EndErrorLines() {}
+
+  // The ordinary lines written between these two calls are left out of a
+  // plain output (they nest); error lines still show. For a command that
+  // runs others and reports them in lines of its own (an exchange round).
+  virtual void BeginMutedLines() {}
+  virtual void EndMutedLines() {}
 };
 
 // Holds signals for the lifetime of a scope.
@@ -79,6 +85,18 @@ class ErrorLines {
   ~ErrorLines() { console_.EndErrorLines(); }
   ErrorLines(const ErrorLines&) = delete;
   ErrorLines& operator=(const ErrorLines&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// Leaves the ordinary lines written within a scope out of a plain output.
+class MutedLines {
+ public:
+  explicit MutedLines(Console& console) : console_(console) { console_.BeginMutedLines(); }
+  ~MutedLines() { console_.EndMutedLines(); }
+  MutedLines(const MutedLines&) = delete;
+  MutedLines& operator=(const MutedLines&) = delete;
 
  private:
   Console& console_;

@@ -35,6 +35,7 @@ void PlainConsole::Emit(Stream& stream, std::string_view bytes) {
 void PlainConsole::Write(std::string_view text) {
   if (text.empty()) return;
   CheckSignals();
+  if (Muted()) return;
   std::string shown(text);
   for (char& c : shown) {
     if (!IsShownAsIs(static_cast<unsigned char>(c))) c = '?';
@@ -46,6 +47,7 @@ void PlainConsole::Write(std::string_view text) {
 
 void PlainConsole::LineEnd() {
   CheckSignals();
+  if (Muted()) return;
   Stream& stream = Current();
   if (stream.atLineStart) {
     if (!stream.wroteLine || stream.lastLineEmpty) return;

@@ -34,6 +34,8 @@ class PlainConsole final : public Console {
   void EndOnPendingSignal() override;
   void BeginErrorLines() override;
   void EndErrorLines() override;
+  void BeginMutedLines() override { ++mutedDepth_; }
+  void EndMutedLines() override { --mutedDepth_; }
 
  private:
   // One output stream. Empty lines only separate: none comes first, and
@@ -47,6 +49,7 @@ class PlainConsole final : public Console {
   };
 
   Stream& Current() { return errorDepth_ > 0 ? error_ : out_; }
+  bool Muted() const { return mutedDepth_ > 0 && errorDepth_ == 0; }
   const Stream& Current() const { return errorDepth_ > 0 ? error_ : out_; }
   // A line left open on one stream is ended before the other one is written.
   void CloseLine(Stream& stream);
@@ -58,6 +61,7 @@ class PlainConsole final : public Console {
   Stream error_;
   SignalPoll pendingSignal_;
   int errorDepth_ = 0;
+  int mutedDepth_ = 0;
   int holds_ = 0;
 };
 
