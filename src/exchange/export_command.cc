@@ -88,7 +88,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     if (Status begun = transaction.Begin(); !begun.Ok()) return abandon(begun);
   }
   TextWriter out(*file);
-  WriteDatafileStart(out, session.ownNumber, now, session.workingRecord);
+  WriteDatafileStart(out, session.ownNumber, now, session.workingRecord, options.round);
   ExportBlocks writer(session, out, options.news, sentBefore);
   if (Status written = writer.WriteBlocks(); !written.Ok()) return abandon(written);
   out.WriteLine(kDataEnd);

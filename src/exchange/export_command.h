@@ -32,6 +32,9 @@ struct ExportOptions {
   // has yet, else the one `nameAfter` gives.
   StagedRole role = StagedRole::kReplace;
   Transaction::NameAfter nameAfter;
+  // A round's header lines (its folder name, the world, what it has seen);
+  // none for E.
+  const RoundHeader* round = nullptr;
   // Which news lines the datafile carries: every one for E.
   NewsSelection news = NewsSelection::Every();
   // Asked once the datafile is written whole, before it is staged, with

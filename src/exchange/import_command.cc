@@ -123,6 +123,9 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   journal.datafile = path;
   journal.datafileDigest = check.digest;
   journal.sender = check.sender;
+  // A file under a name of a shared folder's stays there for the others;
+  // the ledger refuses it from now on.
+  journal.keepDatafile = IsFolderDatafileName(path.substr(path.rfind('/') + 1));
   if (Status noted = NoteAppendedFiles(session, check, journal); !noted.Ok()) return Failed(noted);
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay);
@@ -169,7 +172,8 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   }
   EndProgress(console);
 
-  ShowProgress(console, "`0Deleting datafile...");
+  ShowProgress(console, journal.keepDatafile ? "`0Leaving the datafile for the exchange folder..."
+                                             : "`0Deleting datafile...");
   transaction.DeleteCopies();
   if (Status concluded = transaction.Conclude(); !concluded.Ok()) return Failed(concluded);
   // Imported whole: a datafile that could not be deleted stays where it is,

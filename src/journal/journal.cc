@@ -151,6 +151,10 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     journal.appends.push_back({*path, w[2] == "1", *start, *tail});
     return true;
   }
+  if (key == "keep" && w.size() == 1) {
+    journal.keepDatafile = true;
+    return true;
+  }
   if (key == "temp" && w.size() == 2) {
     auto path = Unhex(w[1]);
     if (!path) return false;
@@ -199,6 +203,7 @@ std::string EncodeJournalStart(const Journal& journal) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",
                  std::to_string(append.start), Hex(append.tail)});
   }
+  if (journal.keepDatafile) out += Line({"keep"});
   for (const JournalMail& mail : journal.sent) {
     out += Line({"sent", Hex(mail.path), std::to_string(mail.size)});
   }

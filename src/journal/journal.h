@@ -20,6 +20,8 @@
 //   sent PATH SIZE                       mail an earlier export carried but
 //                                        could not delete, carried on by
 //                                        every journal until it is deleted
+//   keep                                 the import's datafile is not to be
+//                                        deleted (a shared folder's file)
 //   temp PATH                            a temporary file the change writes
 //                                        into where no sweep looks (a shared
 //                                        folder), removed if it is undone
@@ -127,6 +129,7 @@ struct Journal {
   std::string datafileDigest;  // import: its SHA-256, for recovery to know it again
   std::string datafileTemp;    // only in an export journal of an earlier version
   std::int32_t sender = -1;    // import: the datafile's sender
+  bool keepDatafile = false;   // import: the datafile stays where it is
   std::vector<JournalAppend> appends;
   std::vector<JournalMail> sent;  // mail sent before and not deleted yet
   std::vector<std::string> temps;

@@ -301,7 +301,7 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
   if (journal_.kind == JournalKind::kImport) {
     // A datafile whose deletion is lost comes back refused by the ledger:
     // its directory need not be flushed.
-    if (files.Stat(journal_.datafile) &&
+    if (!journal_.keepDatafile && files.Stat(journal_.datafile) &&
         (check == DatafileCheckOnDelete::kNone || DatafileIntact())) {
       if (!files.Remove(journal_.datafile)) {
         undeleted_.push_back(Status::Failed(FileOperation::kDeleting, journal_.name));

@@ -5,136 +5,207 @@
 
 #include "console/colour_writer.h"
 #include "console/screen_rhythm.h"
-#include "datafile/datafile_reader.h"
+#include "console/text.h"
+#include "datafile/datafile_name.h"
 #include "exchange/export_command.h"
 #include "exchange/import_command.h"
 #include "exchange/import_ledger.h"
 #include "exchange/import_passes.h"
 #include "hostdata/host_files.h"
+#include "hostdata/world_identity.h"
 #include "hostdata/world_lock.h"
 #include "journal/staging_writer.h"
-#include "journal/transaction.h"
+#include "platform/name_lookup.h"
 #include "platform/temporary_name.h"
+#include "platform/working_directory.h"
 #include "round/exchange_folder.h"
+#include "round/folder_scan.h"
 #include "round/news_bookkeeping.h"
 #include "round/news_count.h"
 #include "round/private_copy.h"
-#include "textfile/text_reader.h"
+#include "round/round_state.h"
 
 namespace tavik {
 namespace {
 
-std::string InFolder(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + std::string(name);
+// Fewer free names than this, and the round says so: the folder is filling
+// up with datafiles the others have not all taken yet.
+constexpr int kFewFreeNames = 100;
+constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
+
+Outcome Worse(Outcome a, Outcome b) {
+  const auto rank = [](Outcome outcome) {
+    switch (outcome) {
+      case Outcome::kDone:
+        return 0;
+      case Outcome::kRefused:
+        return 1;
+      case Outcome::kFailed:
+        break;
+    }
+    return 2;
+  };
+  return rank(b) > rank(a) ? b : a;
 }
 
-std::vector<FolderFile> ListFolder(ExchangeSession& session, const std::string& folder,
-                                   const std::vector<std::string>& names) {
-  std::vector<FolderFile> files;
-  for (const std::string& name : names) {
-    if (!IsFolderDatafileName(name)) continue;
-    const auto status = session.files.Stat(InFolder(folder, name));
-    files.push_back({name, status ? status->modified : 0});
-  }
-  return files;
-}
-
-// Picks up the @STATS lines of a datafile and stops there.
-class StatsOnly final : public PassingHandler {
- public:
-  bool OnStats(const StatsLines& lines) override {
-    stats = lines;
-    return false;
-  }
-
-  std::optional<StatsLines> stats;
+// What a step met, and whether the round goes on after it.
+struct Step {
+  Outcome outcome = Outcome::kDone;
+  bool goOn = true;
 };
 
-std::optional<StatsLines> StatsOf(ExchangeSession& session, const std::string& path) {
-  auto reader = TextReader::Open(session.files, path);
-  if (!reader) return std::nullopt;
-  StatsOnly handler;
-  ReadDatafile(*reader, session.ownNumber, handler);
-  return handler.stats;
+// The round's import keeps its account of the folder in step with the news
+// count: both commit with the import, or neither does.
+class RoundBookkeeping final : public ImportBookkeeping {
+ public:
+  RoundBookkeeping(ExchangeSession& session, std::string statePath, const RoundState& after)
+      : session_(session), news_(session), statePath_(std::move(statePath)), after_(after) {}
+  void BeforeApply(const DatafileCheck& check) override { news_.BeforeApply(check); }
+  Status Stage(std::vector<JournalStaged>& staged) override {
+    if (Status counted = news_.Stage(staged); !counted.Ok()) return counted;
+    auto entry = StageRoundState(session_.files, statePath_, after_);
+    if (!entry) return Status::Failed(FileOperation::kWriting, kRoundStateFileName);
+    staged.push_back(std::move(*entry));
+    return {};
+  }
+
+ private:
+  ExchangeSession& session_;
+  NewsBookkeeping news_;
+  std::string statePath_;
+  const RoundState& after_;
+};
+
+// The own datafiles in the folder, oldest first: those with the own number
+// that this world wrote, or that were written before worlds named
+// themselves.
+std::vector<const FolderDatafile*> OwnDatafiles(const FolderScan& scan, int own,
+                                                const std::string& world) {
+  std::vector<const FolderDatafile*> mine;
+  for (const FolderDatafile& datafile : scan.datafiles) {
+    if (datafile.player != own) continue;
+    if (!datafile.header.world.empty() && datafile.header.world != world) continue;
+    mine.push_back(&datafile);
+  }
+  std::stable_sort(mine.begin(), mine.end(),
+                   [](const auto* a, const auto* b) { return a->modified < b->modified; });
+  return mine;
 }
 
 class Round {
  public:
-  Round(ExchangeSession& session, std::string folder, int keepDays)
+  Round(ExchangeSession& session, const RoundOptions& options)
       : session_(session),
         console_(session.console),
-        folder_(std::move(folder)),
+        options_(options),
         copy_(session.WorkFile(kPrivateCopyFileName)),
-        keepDays_(keepDays) {}
+        statePath_(session.WorkFile(kRoundStateFileName)) {}
 
   Outcome Run() {
     // The whole round is one change of the world: two rounds at once would
     // pick the same free name, and one's datafile would replace the other's.
     const auto lock = EnterWorld(session_, Interrupted::kFinishFirst);
     if (!lock) return Outcome::kRefused;
-    auto names = session_.files.ListDirectory(folder_);
-    if (!names) {
-      ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be read!");
-      return Failed();
+    auto scan = ScanFolder(session_.files, options_.folder);
+    if (!scan) {
+      ShowMessage(console_, "`@The exchange folder " + options_.folder + " cannot be read!");
+      return Outcome::kFailed;
     }
-    // A folder that cannot take the datafile is found before anything changes.
-    if (!session_.files.BeginReplace(InFolder(folder_, kDatafileName))) {
-      ShowMessage(console_, "`@The exchange folder " + folder_ + " cannot be written!");
-      return Failed();
-    }
-    SweepOldTemporaries(*names);
+    scan_ = std::move(*scan);
+    if (Status known = KnowThisWorld(); !known.Ok()) return Fail(known);
+    SweepOldTemporaries();
     // A copy that a round ended by a signal or a crash left behind: the
     // recovery done on entering the world has finished or undone any import
     // of it.
     session_.files.Remove(copy_);
-    if (Publish(*names) && ImportAll()) DeleteExpired();
-    return outcome_;
+    const Step published = Publish();
+    Outcome outcome = published.outcome;
+    if (published.goOn) {
+      outcome = Worse(outcome, ImportAll());
+      outcome = Worse(outcome, Prune());
+    }
+    return Worse(outcome, SaveAccount());
   }
 
  private:
-  Outcome Failed() {
-    outcome_ = Outcome::kFailed;
-    return outcome_;
+  Outcome Fail(const Status& failure) {
+    ReportFailureOnOwnLine(console_, failure);
+    return Outcome::kFailed;
   }
-  void Refused() {
-    if (outcome_ == Outcome::kDone) outcome_ = Outcome::kRefused;
-  }
-  // A failure shown on its own line that the round goes on after: the exit
-  // status still has to say that a file operation failed.
-  void Survived() { outcome_ = Outcome::kFailed; }
 
-  bool Publish(const std::vector<std::string>& names) {
-    const auto name = NextFreeName(names, session_.ownNumber);
+  void Say(std::string_view line) {
+    if (!options_.quiet) WriteColourLine(console_, line);
+  }
+
+  // Lines that need the user, shown however quiet the round.
+  void Tell(std::initializer_list<std::string> lines) {
+    const ErrorLines error(console_);
+    for (const std::string& line : lines) WriteColourLine(console_, line);
+  }
+
+  Status KnowThisWorld() {
+    EnsuredWorldIdentity identity = EnsureWorldIdentity(session_, CurrentDirectory());
+    if (!identity.status.Ok()) return identity.status;
+    world_ = std::move(identity.identity.world);
+    LoadedRoundState loaded = LoadRoundState(session_.files, statePath_);
+    if (!loaded.status.Ok()) return loaded.status;
+    account_ = std::move(loaded.state);
+    loaded_ = account_;
+    return {};
+  }
+
+  RoundHeader HeaderFor(const std::string& name) const {
+    RoundHeader header;
+    header.name = name;
+    header.world = world_;
+    for (std::size_t player = 0; player < header.seen.size(); ++player) {
+      if (static_cast<int>(player) != session_.ownNumber) {
+        header.seen[player] = account_.players[player].newest;
+      }
+    }
+    return header;
+  }
+
+  Step Publish() {
+    const int own = session_.ownNumber;
+    const auto name = NextFreeName(scan_.names, own);
     if (!name) {
-      ShowMessage(console_, "`@Every name for your datafiles is taken in " + folder_ + "!");
-      Failed();
-      return false;
+      ShowMessage(console_, "`@Every name for your datafiles is taken in " + options_.folder + "!");
+      return {Outcome::kFailed, false};
     }
     const std::string newsPath = session_.HostFile(kNewsFile);
     const std::string countPath = session_.WorkFile(kNewsCountFileName);
     const auto newsLines = CountNewsLines(session_.files, newsPath);
+    if (!newsLines) return {Fail(Status::Failed(FileOperation::kReading, kNewsFile)), false};
     const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
     if (count.state == LoadedNewsCount::State::kUnreadable) {
-      ShowMessage(console_,
-                  FailureText(Status::Failed(FileOperation::kReading, kNewsCountFileName)));
-      Failed();
-      return false;
+      return {Fail(Status::Failed(FileOperation::kReading, kNewsCountFileName)), false};
     }
 
-    // What the newest own datafile in the folder said of the own character:
-    // the same again with no block is nothing new.
-    const auto newest = NewestPublished(ListFolder(session_, folder_, names), session_.ownNumber);
-    std::optional<StatsLines> lastStats;
-    if (newest) lastStats = StatsOf(session_, InFolder(folder_, newest->name));
-
+    // What the newest own datafile in the folder said: the same again, with
+    // no block and nothing more seen, is nothing new.
+    const auto mine = OwnDatafiles(scan_, own, world_);
+    const FolderDatafile* newest = mine.empty() ? nullptr : mine.back();
+    const RoundHeader header = HeaderFor(*name);
     ExportOptions options;
-    options.dir = folder_;
+    options.dir = options_.folder;
     options.name = *name;
-    options.news = RoundNewsSelection(count, session_.gameDay, newsLines.value_or(0));
-    options.publish = [&lastStats](bool carriesBlocks, const StatsLines& stats) {
-      return carriesBlocks || !lastStats || *lastStats != stats;
+    options.role = StagedRole::kNewName;
+    options.round = &header;
+    options.nameAfter = [this, own](const std::string& taken) -> std::optional<std::string> {
+      const auto next = NameAfter(scan_.names, taken.substr(taken.rfind('/') + 1), own);
+      if (!next) return std::nullopt;
+      return InFolder(options_.folder, *next);
+    };
+    options.news = RoundNewsSelection(count, session_.gameDay, *newsLines);
+    // What this world has seen goes out with its next datafile; on its own
+    // at most once a day, so that worlds that only take from each other do
+    // not answer each other's every datafile with one of their own.
+    const bool seenToTell = newest && newest->header.seen != header.seen &&
+                            session_.clock.EpochSeconds() - newest->modified >= kSecondsPerDay;
+    options.publish = [newest, &header, seenToTell](bool carriesBlocks, const StatsLines& stats) {
+      return carriesBlocks || !newest || !newest->stats || *newest->stats != stats ||
+             newest->header.world != header.world || seenToTell;
     };
     // The news count goes in place with the datafile, under its journal: a
     // publish that fails leaves it as it was.
@@ -149,42 +220,81 @@ class Round {
       staged.push_back(*entry);
       return Status();
     };
+    // Once the datafile is out, the round says so, whatever signal comes.
+    const SignalHold hold(console_);
     ExportedDatafile exported;
-    const ExportResult result = RunExport(
-        session_, [] { return true; }, options, &exported);
-    if (result.outcome != Outcome::kDone) {
-      ShowExportResult(console_, result);
-      outcome_ = result.outcome;
-      return false;
+    ExportResult result;
+    {
+      const MutedLines muted(console_);
+      result = RunExport(
+          session_, [] { return true; }, options, &exported);
+      if (result.outcome != Outcome::kDone) {
+        if (exported.notBegun) {
+          ShowMessage(console_, "`@The exchange folder " + options_.folder + " cannot be written!");
+        } else {
+          ShowExportResult(console_, result);
+        }
+        return {result.outcome, false};
+      }
     }
-    EndProgress(console_);
-    if (!exported.survived.empty()) Survived();
+    const Outcome outcome = exported.survived.empty() ? Outcome::kDone : Outcome::kFailed;
     if (exported.published) {
-      WriteColourLine(console_, "`!Published`8: `7" + *name);
-      return true;
+      Say("`!Published`8: `7" + exported.name);
+      scan_.names.push_back(exported.name);
+      SayWhenNamesRunLow();
+      return {outcome, true};
     }
-    WriteColourLine(console_, "`0Nothing new to publish.");
+    Say("`0Nothing new to publish.");
     // An hourly round that finds nothing new leaves the file as it stands.
     const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
-    if (count.state == LoadedNewsCount::State::kRead && count.count == sent) return true;
+    if (count.state == LoadedNewsCount::State::kRead && count.count == sent) return {outcome, true};
     if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
-      ReportFailureOnOwnLine(console_, saved);
-      Survived();
+      return {Fail(saved), true};
     }
-    return true;
+    return {outcome, true};
+  }
+
+  void SayWhenNamesRunLow() {
+    int taken = 0;
+    for (const std::string& name : scan_.names) {
+      if (PublishedIndex(name, session_.ownNumber)) ++taken;
+    }
+    const int free = kPublishedNames - taken;
+    if (free >= kFewFreeNames) return;
+    Tell({"`@Only " + IntToText(free) + " names are left for your datafiles in " + options_.folder +
+              "!",
+          "`0Your oldest are kept until every world has seen them; see tavik status."});
   }
 
   // Every other participant's datafile not imported yet, in name order.
-  bool ImportAll() {
-    auto names = session_.files.ListDirectory(folder_);
-    if (!names) return true;  // read a moment ago: the next round tries again
-    std::sort(names->begin(), names->end());
+  Outcome ImportAll() {
+    Outcome outcome = Outcome::kDone;
     // Most datafiles in the folder were imported in earlier rounds: the
     // ledger is read once for them all, and again only after an import.
     ImportLedger ledger = ImportLedger::Load(session_);
-    for (const std::string& name : *names) {
-      if (!IsFolderDatafileName(name) || PublishedIndex(name, session_.ownNumber)) continue;
-      const std::string shared = InFolder(folder_, name);
+    if (!ledger.Read().Ok()) return Fail(ledger.Read());
+    std::vector<RefusedDatafile> stillRefused;
+    for (const FolderDatafile& datafile : scan_.datafiles) {
+      const std::string& from = datafile.header.world;
+      if (!from.empty() && from == world_) continue;  // the own, under any number
+      if (datafile.player == session_.ownNumber) {
+        if (from.empty()) continue;  // the own, from before worlds named themselves
+        outcome = Worse(outcome, TellNumberTwice(datafile));
+        continue;
+      }
+      const std::string& known = account_.players[static_cast<std::size_t>(datafile.player)].world;
+      if (!from.empty() && !known.empty() && known != from) {
+        outcome = Worse(outcome, TellOtherWorld(datafile, known));
+        continue;
+      }
+      // Named once already, and as it was then: passed over quietly.
+      const RefusedDatafile seenAs{datafile.name, datafile.size, datafile.modified};
+      if (std::find(account_.refused.begin(), account_.refused.end(), seenAs) !=
+          account_.refused.end()) {
+        stillRefused.push_back(seenAs);
+        continue;
+      }
+      const std::string shared = InFolder(options_.folder, datafile.name);
       // The own datafiles under other names, and those imported before, are
       // passed over without a word; the import itself would refuse them.
       const DatafileCheck check = CheckDatafile(session_, shared, ledger);
@@ -192,95 +302,201 @@ class Round {
           check.refusal.reason == RefusalReason::kImportedBefore) {
         continue;
       }
-      if (!ImportOne(name, shared)) return false;
+      const Step imported = ImportOne(datafile, shared, stillRefused);
+      outcome = Worse(outcome, imported.outcome);
+      if (!imported.goOn) break;
       ledger = ImportLedger::Load(session_);
+      if (!ledger.Read().Ok()) return Fail(ledger.Read());
     }
-    return true;
+    // What is no longer in the folder as it was refused is tried again.
+    account_.refused = std::move(stillRefused);
+    return outcome;
   }
 
-  bool ImportOne(const std::string& name, const std::string& shared) {
-    // The size the file has now is all of it that is copied, however it
-    // grows meanwhile.
-    const auto status = session_.files.Stat(shared);
-    const Status copied = status ? MakePrivateCopy(session_.files, session_.ownNumber,
-                                                   {shared, name, status->size}, copy_)
-                                 : Status::Failed(FileOperation::kReading, name);
+  Outcome TellNumberTwice(const FolderDatafile& datafile) {
+    const std::string number = IntToText(session_.ownNumber);
+    Tell({"`@" + datafile.name + " has your player number " + number +
+              " but comes from another world (" + ShortWorld(datafile.header.world) + ")!",
+          "`0Two worlds use player number " + number +
+              ": one of them must take a number nobody has (tavik player --renumber N)."});
+    return Outcome::kRefused;
+  }
+
+  Outcome TellOtherWorld(const FolderDatafile& datafile, const std::string& known) {
+    const std::string number = IntToText(datafile.player);
+    Tell({"`@" + datafile.name + " comes from world " + ShortWorld(datafile.header.world) +
+              ", but player " + number + " here is world " + ShortWorld(known) + "!",
+          "`0Two worlds use player number " + number + ". If player " + number +
+              " moved to a new machine: tavik forget " + number + "."});
+    return Outcome::kRefused;
+  }
+
+  // An import that failed stops the round; a datafile that could not be
+  // copied, or was refused, is passed over.
+  Step ImportOne(const FolderDatafile& datafile, const std::string& shared,
+                 std::vector<RefusedDatafile>& refused) {
+    // The size the file had when the folder was read is all of it that is
+    // copied, however it grows meanwhile.
+    const Status copied = MakePrivateCopy(session_.files, session_.ownNumber,
+                                          {shared, datafile.name, datafile.size}, copy_);
     if (!copied.Ok()) {
       session_.files.Remove(copy_);
       ReportFailureOnOwnLine(console_, copied);
       // A shared file that will not read now may next round, and one that
       // will not fit the working directory should not keep the datafiles
       // after it from being imported: it is named and passed over.
-      ShowLeftInFolder(name);
-      if (copied.Operation() == FileOperation::kReading) {
-        Refused();
-      } else {
-        Survived();
-      }
-      return true;
+      TellLeftInFolder(datafile.name);
+      return {copied.Operation() == FileOperation::kReading ? Outcome::kRefused : Outcome::kFailed,
+              true};
     }
-    NewsBookkeeping news(session_);
-    const ImportResult result = RunImport(session_, copy_, &news);
-    ShowImportResult(console_, name, result);
+    // The account as it stands once this datafile is in: it commits with it.
+    RoundState after = account_;
+    RoundPlayer& sender = after.players[static_cast<std::size_t>(datafile.player)];
+    if (sender.world.empty()) sender.world = datafile.header.world;
+    sender.newest = datafile.name;
+    RoundBookkeeping bookkeeping(session_, statePath_, after);
+    ImportResult result;
+    {
+      const MutedLines muted(console_);
+      result = RunImport(session_, copy_, &bookkeeping);
+      if (result.outcome != Outcome::kDone) ShowImportResult(console_, datafile.name, result);
+    }
     if (result.outcome == Outcome::kDone) {
-      return true;
+      account_ = std::move(after);
+      Say("`!Imported`8: `7" + datafile.name + " (player " + IntToText(datafile.player) +
+          (datafile.stats ? ", " + (*datafile.stats)[0] : std::string()) + ")");
+      return {};
     }
     session_.files.Remove(copy_);
-    if (result.outcome == Outcome::kFailed) {
-      Failed();
-      return false;
+    if (result.outcome == Outcome::kFailed) return {Outcome::kFailed, false};
+    TellLeftInFolder(datafile.name);
+    if (result.refusal == ImportRefusal::kDatafile) {
+      refused.push_back({datafile.name, datafile.size, datafile.modified});
     }
-    ShowLeftInFolder(name);
-    Refused();
-    return true;
+    return {Outcome::kRefused, true};
   }
 
-  void ShowLeftInFolder(const std::string& name) {
-    const ErrorLines left(console_);
-    WriteColourLine(console_, "`0Left in the folder for the next round`8: `7" + name);
+  void TellLeftInFolder(const std::string& name) {
+    Tell({"`0Left in the folder for the next round`8: `7" + name});
   }
 
   // Temporary files of a publish that was cut short. Another participant's
   // Tavik may be writing one of its own in a shared folder at this moment,
-  // so only those a day old are surely left over.
-  void SweepOldTemporaries(const std::vector<std::string>& names) {
+  // so only those a day old are surely left over; the own are removed by
+  // the recovery of the journal that names them.
+  void SweepOldTemporaries() {
     constexpr std::int64_t kDaySeconds = std::int64_t{24} * 60 * 60;
     const std::int64_t now = session_.clock.EpochSeconds();
-    for (const std::string& name : names) {
+    for (const std::string& name : scan_.names) {
       if (!IsTemporaryName(name)) continue;
-      const std::string path = InFolder(folder_, name);
+      const std::string path = InFolder(options_.folder, name);
       const auto status = session_.files.Stat(path);
       if (status && now - status->modified >= kDaySeconds) session_.files.Remove(path);
     }
   }
 
-  void DeleteExpired() {
-    const auto names = session_.files.ListDirectory(folder_);
-    if (!names) return;
-    for (const std::string& name :
-         ExpiredPublished(ListFolder(session_, folder_, *names), session_.ownNumber,
-                          session_.clock.EpochSeconds(), keepDays_)) {
-      if (!session_.files.Remove(InFolder(folder_, name))) {
+  // Whether every world that publishes in the folder names `datafile`, or
+  // a later own one, as the newest of this world's it has imported.
+  bool SeenByEveryWorld(const FolderDatafile& datafile,
+                        const std::vector<const FolderDatafile*>& mine) const {
+    const auto position = [&mine](std::string_view name) -> std::ptrdiff_t {
+      for (std::size_t at = 0; at < mine.size(); ++at) {
+        if (SameNameIgnoringCase(mine[at]->name, name)) return static_cast<std::ptrdiff_t>(at);
+      }
+      return -1;
+    };
+    const std::ptrdiff_t at = position(datafile.name);
+    for (int player = 0; player < kPlayerCount; ++player) {
+      if (player == session_.ownNumber) continue;
+      // That player's newest datafile with a world's name says what it has seen.
+      const FolderDatafile* newest = nullptr;
+      for (const FolderDatafile& theirs : scan_.datafiles) {
+        if (theirs.player != player || theirs.header.world.empty()) continue;
+        if (theirs.header.world == world_) continue;
+        if (!newest || theirs.modified >= newest->modified) newest = &theirs;
+      }
+      if (!newest) continue;  // a world that names nothing cannot say
+      const std::string& seen = newest->header.seen[static_cast<std::size_t>(session_.ownNumber)];
+      if (seen.empty() || position(seen) < at) return false;
+    }
+    return true;
+  }
+
+  // The own published datafiles older than --keep DAYS that every other
+  // world has seen; never the newest.
+  Outcome Prune() {
+    std::vector<FolderFile> files;
+    const auto mine = OwnDatafiles(scan_, session_.ownNumber, world_);
+    for (const FolderDatafile* datafile : mine)
+      files.push_back({datafile->name, datafile->modified});
+    Outcome outcome = Outcome::kDone;
+    for (const std::string& name : ExpiredPublished(
+             files, session_.ownNumber, session_.clock.EpochSeconds(), options_.keepDays)) {
+      const auto datafile = std::find_if(mine.begin(), mine.end(),
+                                         [&name](const auto* d) { return d->name == name; });
+      if (datafile == mine.end() || !SeenByEveryWorld(**datafile, mine)) continue;
+      if (!session_.files.Remove(InFolder(options_.folder, name))) {
         ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kDeleting, name));
-        Survived();
+        outcome = Outcome::kFailed;
         continue;
       }
-      WriteColourLine(console_, "`0Deleted from the folder`8: `7" + name);
+      Say("`0Deleted from the folder`8: `7" + name);
     }
+    return outcome;
+  }
+
+  // What the imports committed is in the file already; what the round
+  // noted besides (the datafiles it refused) is saved at its end.
+  Outcome SaveAccount() {
+    if (account_ == loaded_) return Outcome::kDone;
+    const LoadedRoundState now = LoadRoundState(session_.files, statePath_);
+    if (now.status.Ok() && now.state == account_) return Outcome::kDone;
+    if (Status written = SaveRoundState(session_.files, statePath_, account_); !written.Ok()) {
+      return Fail(written);
+    }
+    return Outcome::kDone;
   }
 
   ExchangeSession& session_;
   Console& console_;
-  std::string folder_;
-  std::string copy_;  // the private copy of the datafile being imported
-  int keepDays_;
-  Outcome outcome_ = Outcome::kDone;
+  const RoundOptions& options_;
+  std::string copy_;       // the private copy of the datafile being imported
+  std::string statePath_;  // TAVIKR.DAT
+  std::string world_;      // this world's identity
+  RoundState account_;     // the round's account of the folder, as it goes
+  RoundState loaded_;      // as it stood when the round began
+  FolderScan scan_;
 };
 
 }  // namespace
 
-Outcome RunExchangeRound(ExchangeSession& session, const std::string& folder, int keepDays) {
-  return Round(session, folder, keepDays).Run();
+Outcome RunExchangeRound(ExchangeSession& session, const RoundOptions& options) {
+  return Round(session, options).Run();
+}
+
+Outcome ForgetPlayer(ExchangeSession& session, int player) {
+  Console& console = session.console;
+  if (player == session.ownNumber) {
+    const ErrorLines error(console);
+    WriteColourLine(console, "`@Player " + IntToText(player) + " is you!");
+    return Outcome::kRefused;
+  }
+  const auto lock = EnterWorld(session, Interrupted::kLeave);
+  if (!lock) return Outcome::kRefused;
+  const std::string path = session.WorkFile(kRoundStateFileName);
+  LoadedRoundState loaded = LoadRoundState(session.files, path);
+  if (!loaded.status.Ok()) {
+    ReportFailureOnOwnLine(console, loaded.status);
+    return Outcome::kFailed;
+  }
+  loaded.state.players[static_cast<std::size_t>(player)] = {};
+  if (Status saved = SaveRoundState(session.files, path, loaded.state); !saved.Ok()) {
+    ReportFailureOnOwnLine(console, saved);
+    return Outcome::kFailed;
+  }
+  WriteColourLine(console, "`0The next datafile of player " + IntToText(player) +
+                               " stands for them, from whatever world it comes.");
+  return Outcome::kDone;
 }
 
 }  // namespace tavik

@@ -12,7 +12,7 @@
 namespace tavik {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kRenumber };
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kQuiet, kRenumber };
 
 // The options a command takes besides --help and --version.
 enum OptionSet : unsigned {
@@ -20,6 +20,7 @@ enum OptionSet : unsigned {
   kOverwriteOption = 1,
   kKeepOption = 2,
   kRenumberOption = 4,
+  kQuietOption = 8,
 };
 
 struct OptionSpec {
@@ -31,7 +32,7 @@ struct OptionSpec {
   unsigned set;  // for a command's own option, its bit in CommandSpec::options
 };
 
-constexpr std::array<OptionSpec, 6> kOptions = {{
+constexpr std::array<OptionSpec, 7> kOptions = {{
     {OptionId::kDirectory, "directory", 'C', "DIR", "work in DIR; given alone, runs the menu there",
      kNoOptions},
     {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
@@ -40,6 +41,8 @@ constexpr std::array<OptionSpec, 6> kOptions = {{
     {OptionId::kKeep, "keep", 0, "DAYS",
      "delete the own published datafiles older than DAYS days (default 30), never the newest",
      kKeepOption},
+    {OptionId::kQuiet, "quiet", 'q', "",
+     "show only what needs you: failures, refusals, and the group's slips", kQuietOption},
     {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
      kRenumberOption},
 }};
@@ -71,7 +74,7 @@ struct CommandSpec {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<CommandSpec, 6> kCommands = {{
+constexpr std::array<CommandSpec, 7> kCommands = {{
     {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions, nullptr,
      "convert PLAYER.DAT for a Tavik game (menu C)",
      "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
@@ -93,14 +96,22 @@ constexpr std::array<CommandSpec, 6> kCommands = {{
      "show the KEZA directory, or set it to DIR (menu K)",
      "Without DIR, shows the KEZA directory; with DIR, sets it as menu K does: DIR\n"
      "must hold KEZA.DAT.\n"},
-    {"exchange", BatchCommand::kExchange, "[--keep DAYS] DIR", 1, 1, kKeepOption, nullptr,
-     "one exchange round through the shared folder DIR",
+    {"exchange", BatchCommand::kExchange, "[--keep DAYS] [--quiet] DIR", 1, 1,
+     kKeepOption | kQuietOption, nullptr, "one exchange round through the shared folder DIR",
      "Makes one exchange round through the folder DIR, which a sync tool or a file\n"
      "area shares with the other participants: publishes the own new datafile\n"
      "under the next free name TKDATA.<player number><two characters 0-9A-Z>, then\n"
      "imports every other participant's datafile not imported yet, from a private\n"
      "copy so that the shared file stays for the others. A round with nothing new\n"
-     "publishes nothing. A line says what became of each datafile seen.\n"},
+     "publishes nothing. A line says what was published and imported; a datafile\n"
+     "refused is named in the round that first meets it, and passed over quietly\n"
+     "while it stays as it was. With --quiet, only what needs you is shown.\n"},
+    {"forget", BatchCommand::kForget, "N", 1, 1, kNoOptions, &kPlayerNumbers,
+     "let the next datafile of player N stand for them",
+     "Forgets which world published player N's datafiles, so that the next one with\n"
+     "the number N is taken for player N, from whatever world it comes: for a\n"
+     "participant who moved to a new machine. Until then a datafile of N from\n"
+     "another world is named by every round and never imported.\n"},
 }};
 
 constexpr std::string_view kUsage = "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]";
@@ -309,6 +320,7 @@ class Parser {
         return;
       case OptionId::kOverwrite:
       case OptionId::kKeep:
+      case OptionId::kQuiet:
       case OptionId::kRenumber:
         break;
     }
@@ -321,6 +333,8 @@ class Parser {
       result_.request.overwrite = true;
     } else if (option.id == OptionId::kRenumber) {
       result_.request.renumber = true;
+    } else if (option.id == OptionId::kQuiet) {
+      result_.request.quiet = true;
     } else if (const auto days = ParseNumber(value, kDays)) {
       result_.request.keepDays = *days;
     } else {

@@ -1,6 +1,7 @@
 #include "shell/batch_commands.h"
 
 #include "console/colour_writer.h"
+#include "console/text.h"
 #include "exchange/export_command.h"
 #include "exchange/import_command.h"
 #include "hostdata/convert.h"
@@ -111,7 +112,8 @@ int Game(Session& session, const std::vector<std::string>& operands) {
 }
 
 int Exchange(Session& session, const BatchRequest& request) {
-  return ExitStatusOf(RunExchangeRound(session, request.operands[0], request.keepDays));
+  return ExitStatusOf(
+      RunExchangeRound(session, {request.operands[0], request.keepDays, request.quiet}));
 }
 
 int RunCommand(Session& session, const BatchRequest& request) {
@@ -133,6 +135,8 @@ int RunCommand(Session& session, const BatchRequest& request) {
       return Player(session, request);
     case BatchCommand::kGame:
       return Game(session, request.operands);
+    case BatchCommand::kForget:
+      return ExitStatusOf(ForgetPlayer(session, *TextToInt16(request.operands[0])));
     case BatchCommand::kExchange:
       break;
   }

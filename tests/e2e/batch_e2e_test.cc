@@ -369,7 +369,7 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
   // Help and version go to the standard output.
   const CommandRun help = RunTavikCommand(batch, {"exchange", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: tavik [-C DIR] exchange [--keep DAYS] DIR\n"));
+  EXPECT_TRUE(help.out.starts_with("Usage: tavik [-C DIR] exchange [--keep DAYS] [--quiet] DIR\n"));
   EXPECT_EQ(RunTavikCommand(root / "", {"--version"}).out,
             "tavik " + std::string(kShownVersion) + "\n");
   // -C works from anywhere.
@@ -381,6 +381,9 @@ TEST_F(TwinWorlds, UsageErrorsSayWhatIsWrongAndChangeNothing) {
 TEST_F(TwinWorlds, AFolderNobodyCanWriteIsAUsageError) {
   if (!fs::exists("/proc/self")) GTEST_SKIP() << "/proc is not mounted on this machine";
   ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  // The world knows itself from its first round on.
+  fs::create_directories(root / "share");
+  ASSERT_EQ(RunTavikCommand(batch, {"exchange", root / "share"}).exitCode, 0);
   ExpectUsageErrors(*this,
                     {{{"exchange", "/proc"}, "The exchange folder /proc cannot be written!\n"}});
 }
@@ -530,8 +533,8 @@ class ExchangeRounds : public ::testing::Test {
   CommandRun Round(Participant& p) {
     CommandRun run = RunTavikCommand(p.work, {"exchange", FolderOf(p)});
     if (run.out.find("Published: ") != std::string::npos) ++p.published;
-    for (std::size_t at = run.out.find("Import complete: "); at != std::string::npos;
-         at = run.out.find("Import complete: ", at + 1)) {
+    for (std::size_t at = run.out.find("Imported: "); at != std::string::npos;
+         at = run.out.find("Imported: ", at + 1)) {
       ++p.imported;
     }
     ++rounds;
@@ -720,9 +723,8 @@ TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
   for (Participant& p : worlds) {
     const CommandRun idle = Round(p);
     EXPECT_EQ(idle.exitCode, 0);
-    EXPECT_EQ(idle.out, "Exporting player " + std::to_string(p.number) +
-                            "'s data...Done\n"
-                            "Nothing new to publish.\n");
+    // One line, for a timer's log.
+    EXPECT_EQ(idle.out, "Nothing new to publish.\n");
     EXPECT_EQ(idle.error, "");
   }
   std::set<std::string> after;
@@ -751,7 +753,7 @@ TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
   testing::WriteFile(published, whole);
   const CommandRun arrived = Round(brenna);
   EXPECT_EQ(arrived.exitCode, 0) << arrived.error;
-  EXPECT_NE(arrived.out.find("Import complete: "), std::string::npos);
+  EXPECT_NE(arrived.out.find("Imported: "), std::string::npos);
   EXPECT_TRUE(testing::PathExists(published));  // stays for the others
   Settle();
   ExpectEverythingOnce();
