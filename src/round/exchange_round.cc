@@ -31,6 +31,9 @@ namespace {
 // Fewer free names than this, and the round says so: the folder is filling
 // up with datafiles the others have not all taken yet.
 constexpr int kFewFreeNames = 100;
+// In the own number's entry of the account: the next datafile with the own
+// number from another world is an earlier one of this world's own.
+constexpr std::string_view kLearnEarlierSelf = "?";
 constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
 
 Outcome Worse(Outcome a, Outcome b) {
@@ -278,7 +281,7 @@ class Round {
       const std::string& from = datafile.header.world;
       if (!from.empty() && from == world_) continue;  // the own, under any number
       if (datafile.player == session_.ownNumber) {
-        if (from.empty()) continue;  // the own, from before worlds named themselves
+        if (from.empty() || IsEarlierSelf(from)) continue;
         outcome = Worse(outcome, TellNumberTwice(datafile));
         continue;
       }
@@ -311,6 +314,15 @@ class Round {
     // What is no longer in the folder as it was refused is tried again.
     account_.refused = std::move(stillRefused);
     return outcome;
+  }
+
+  // A world the own number's datafiles came from before this one (a move
+  // to a new machine), as `tavik forget` with the own number lets the next
+  // round learn.
+  bool IsEarlierSelf(const std::string& world) {
+    std::string& earlier = account_.players[static_cast<std::size_t>(session_.ownNumber)].world;
+    if (earlier == kLearnEarlierSelf) earlier = world;
+    return earlier == world;
   }
 
   Outcome TellNumberTwice(const FolderDatafile& datafile) {
@@ -476,11 +488,7 @@ Outcome RunExchangeRound(ExchangeSession& session, const RoundOptions& options) 
 
 Outcome ForgetPlayer(ExchangeSession& session, int player) {
   Console& console = session.console;
-  if (player == session.ownNumber) {
-    const ErrorLines error(console);
-    WriteColourLine(console, "`@Player " + IntToText(player) + " is you!");
-    return Outcome::kRefused;
-  }
+  const bool self = player == session.ownNumber;
   const auto lock = EnterWorld(session, Interrupted::kLeave);
   if (!lock) return Outcome::kRefused;
   const std::string path = session.WorkFile(kRoundStateFileName);
@@ -489,13 +497,16 @@ Outcome ForgetPlayer(ExchangeSession& session, int player) {
     ReportFailureOnOwnLine(console, loaded.status);
     return Outcome::kFailed;
   }
-  loaded.state.players[static_cast<std::size_t>(player)] = {};
+  RoundPlayer& known = loaded.state.players[static_cast<std::size_t>(player)];
+  known = self ? RoundPlayer{std::string(kLearnEarlierSelf), known.newest} : RoundPlayer{};
   if (Status saved = SaveRoundState(session.files, path, loaded.state); !saved.Ok()) {
     ReportFailureOnOwnLine(console, saved);
     return Outcome::kFailed;
   }
-  WriteColourLine(console, "`0The next datafile of player " + IntToText(player) +
-                               " stands for them, from whatever world it comes.");
+  WriteColourLine(console, self ? "`0Your datafiles in the folder from another world are taken "
+                                  "for your own earlier ones."
+                                : "`0The next datafile of player " + IntToText(player) +
+                                      " stands for them, from whatever world it comes.");
   return Outcome::kDone;
 }
 

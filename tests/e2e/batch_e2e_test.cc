@@ -760,6 +760,185 @@ TEST_F(SharedFolder, ThreeWorldsGetEveryLineOnceOverSeveralDays) {
   Report("one shared folder");
 }
 
+// The group's slips, each named by the round as it happens, and none of them
+// doubling or losing a line.
+class GroupSlips : public SharedFolder {
+ protected:
+  // A world that joins the folder with the number `number`.
+  Participant Join(int number, const std::string& name) {
+    Participant p{number, name, root / (name + "/"), "", 0, 0};
+    p.host = p.work + "game/";
+    SetUpWorld(p.work, p.host, number, name);
+    EXPECT_EQ(RunTavikCommand(p.work, {"convert"}).exitCode, 0);
+    return p;
+  }
+  int CountIn(const Participant& p, std::string_view file, const std::string& line) const {
+    const std::string path = p.host + std::string(file);
+    if (!testing::PathExists(path)) return 0;
+    const Lines lines = TextLines(testing::ReadFile(path));
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+};
+
+// Two worlds with one number: neither takes the other's datafiles for its
+// own, the others keep the first of them as that player, and every round
+// names the slip with what to do.
+TEST_F(GroupSlips, TwoWorldsWithOneNumberAreNamedAndNeverMixed) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  ASSERT_EQ(Round(brenna).exitCode, 0);
+  ASSERT_EQ(Round(aldric).exitCode, 0);  // Brenna is player 1 here now
+  Participant dara = Join(1, "Dara");
+  Append(dara, "LOGNOW.TXT", "news of Dara");
+  const CommandRun daras = Round(dara);
+  EXPECT_EQ(daras.exitCode, 1);
+  EXPECT_NE(daras.error.find("has your player number 1 but comes from another world"),
+            std::string::npos)
+      << daras.error;
+  for (int round = 0; round < 2; ++round) {
+    const CommandRun theirs = Round(aldric);
+    EXPECT_EQ(theirs.exitCode, 1) << "named every round";
+    EXPECT_NE(theirs.error.find("but player 1 here is world"), std::string::npos) << theirs.error;
+    EXPECT_NE(theirs.error.find("tavik forget 1"), std::string::npos);
+    const CommandRun own = Round(brenna);
+    EXPECT_EQ(own.exitCode, 1);
+    EXPECT_NE(own.error.find("has your player number 1"), std::string::npos) << own.error;
+  }
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Dara"), 0);
+  EXPECT_EQ(CountIn(brenna, "LOGNOW.TXT", "news of Dara"), 0);
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Brenna 1"), 1);
+  // Brenna's record stays Brenna's.
+  const std::string players = testing::ReadFile(aldric.host + "PLAYER.DAT");
+  EXPECT_EQ(testing::RecordAt(players, 1).GetText(0, 20), "Brenna");
+}
+
+// A participant on a new machine: a new world with the old number, which
+// `tavik forget` lets in.
+TEST_F(GroupSlips, AParticipantWhoMovedIsLetInByForget) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  ASSERT_EQ(Round(brenna).exitCode, 0);
+  ASSERT_EQ(Round(aldric).exitCode, 0);
+  fs::remove(brenna.host + "tavikw.dat");  // the new machine's world
+  Append(brenna, "LOGNOW.TXT", "news from the new machine");
+  // Her new world takes her old datafiles for another world's, until she
+  // says they are her own earlier ones.
+  const CommandRun moved = Round(brenna);
+  EXPECT_EQ(moved.exitCode, 1);
+  EXPECT_NE(moved.error.find("has your player number 1 but comes from another world"),
+            std::string::npos);
+  ASSERT_EQ(RunTavikCommand(brenna.work, {"forget", "1"}).exitCode, 0);
+  ASSERT_EQ(Round(brenna).exitCode, 0);
+  EXPECT_EQ(Round(aldric).exitCode, 1);
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news from the new machine"), 0);
+  const CommandRun forgot = RunTavikCommand(aldric.work, {"forget", "1"});
+  EXPECT_EQ(forgot.exitCode, 0) << forgot.error;
+  const CommandRun after = Round(aldric);
+  EXPECT_EQ(after.exitCode, 0) << after.error;
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news from the new machine"), 1);
+  EXPECT_EQ(CountIn(brenna, "LOGNOW.TXT", "news of Brenna 1"), 1);
+}
+
+// A world renumbered with --renumber never imports its own earlier
+// datafiles, which it knows by its identity.
+TEST_F(GroupSlips, ARenumberedWorldNeverTakesItsOwnEarlierDatafiles) {
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  ASSERT_EQ(PublishedIn(Round(brenna)), "TKDATA.100");
+  ASSERT_EQ(RunTavikCommand(brenna.work, {"player", "--renumber", "5"}).exitCode, 0);
+  const CommandRun run = Round(brenna);
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_EQ(run.out.find("Imported"), std::string::npos) << run.out;
+  EXPECT_EQ(CountIn(brenna, "LOGNOW.TXT", "news of Brenna 1"), 1);
+}
+
+// A datafile of the folder imported by hand stays in the folder for the
+// others, and the round then passes it over.
+TEST_F(GroupSlips, AHandImportFromTheFolderLeavesTheSharedFile) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  ASSERT_EQ(Round(brenna).exitCode, 0);
+  const std::string shared = root / "share/TKDATA.100";
+  const CommandRun hand = RunTavikCommand(aldric.work, {"import", shared});
+  EXPECT_EQ(hand.exitCode, 0) << hand.error;
+  EXPECT_NE(hand.out.find("Leaving the datafile for the exchange folder...Done"), std::string::npos)
+      << hand.out;
+  EXPECT_TRUE(testing::PathExists(shared));
+  const CommandRun run = Round(aldric);
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_EQ(run.out.find("Imported"), std::string::npos) << run.out;
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Brenna 1"), 1);
+}
+
+// A damaged datafile is named in the round that first meets it, then
+// passed over quietly while it stays as it was, and tried again once it
+// changes.
+TEST_F(GroupSlips, ARefusedDatafileIsNamedOnce) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(brenna, 1);
+  ASSERT_EQ(Round(brenna).exitCode, 0);
+  const std::string shared = root / "share/TKDATA.100";
+  const std::string whole = testing::ReadFile(shared);
+  testing::WriteFile(shared, whole.substr(0, whole.size() / 2));
+  const CommandRun first = Round(aldric);
+  EXPECT_EQ(first.exitCode, 1);
+  EXPECT_NE(first.error.find("This file cannot be processed."), std::string::npos);
+  for (int hour = 0; hour < 3; ++hour) {
+    const CommandRun later = RunTavikCommand(aldric.work, {"exchange", "--quiet", root / "share"});
+    EXPECT_EQ(later.exitCode, 0) << later.error;
+    EXPECT_EQ(later.out, "");
+    EXPECT_EQ(later.error, "");
+  }
+  testing::WriteFile(shared, whole);
+  const CommandRun mended = Round(aldric);
+  EXPECT_EQ(mended.exitCode, 0) << mended.error;
+  EXPECT_NE(mended.out.find("Imported: TKDATA.100 (player 1, Brenna)"), std::string::npos)
+      << mended.out;
+}
+
+// --keep with a participant away: an own datafile goes only once every
+// world that publishes here has seen it.
+TEST_F(GroupSlips, OwnDatafilesStayUntilEveryWorldHasSeenThem) {
+  Participant& aldric = worlds[0];
+  Participant& corin = worlds[2];
+  ASSERT_EQ(Round(corin).exitCode, 0);  // Corin publishes once, then is away
+  // Each round with its own datafiles a day older than --keep asks.
+  const auto prune = [&] {
+    std::set<std::string> own;
+    for (const auto& entry : fs::directory_iterator(root / "share")) {
+      if (entry.path().filename().string().starts_with("TKDATA.0")) own.insert(entry.path());
+    }
+    int older = 0;
+    for (const std::string& path : own) {
+      fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(48) +
+                                    std::chrono::minutes(++older));
+    }
+    return RunTavikCommand(aldric.work, {"exchange", "--keep", "1", root / "share"});
+  };
+  for (int turn = 0; turn < 3; ++turn) {
+    Play(aldric, turn);
+    const CommandRun run = prune();
+    EXPECT_EQ(run.exitCode, 0) << run.error;
+    EXPECT_EQ(run.out.find("Deleted from the folder"), std::string::npos) << run.out;
+  }
+  // Corin is back: takes them all (his round publishes first), and says so
+  // in his next datafile.
+  ASSERT_EQ(Round(corin).exitCode, 0);
+  EXPECT_EQ(prune().out.find("Deleted from the folder"), std::string::npos);
+  Play(corin, 1);
+  ASSERT_EQ(Round(corin).exitCode, 0);
+  const CommandRun run = prune();
+  EXPECT_EQ(run.exitCode, 0) << run.error;
+  EXPECT_NE(run.out.find("Deleted from the folder: TKDATA.000"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Deleted from the folder: TKDATA.001"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Deleted from the folder: TKDATA.002"), std::string::npos)
+      << "never the newest: " << run.out;
+}
+
 // A folder per world, which rsync keeps in step between rounds.
 class RsyncedFolders : public ExchangeRounds {
  protected:
