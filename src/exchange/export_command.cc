@@ -152,6 +152,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   if (Status placed = transaction.PutStagedInPlace(); !placed.Ok()) {
     // Committed, so the next start finishes it; but the datafile is not
     // in place until then.
+    exported.unfinished = true;
     if (files.Stat(datafile->tempPath)) {
       exported.failure = notWritten;
     } else {
@@ -173,6 +174,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   }
   for (const Status& undeleted : transaction.Undeleted()) exported.survived.push_back(undeleted);
   if (Status concluded = transaction.Conclude(); !concluded.Ok()) {
+    exported.unfinished = true;
     exported.survived.push_back(concluded);
   }
   return exported;

@@ -67,6 +67,8 @@ struct ExportedDatafile {
   std::string name;
   // The datafile could not even be begun: its directory takes no file.
   bool notBegun = false;
+  // Committed, but its journal stays for the next start to finish.
+  bool unfinished = false;
   // The news lines the export read, carried or not.
   std::size_t newsLinesRead = 0;
 };

@@ -107,6 +107,10 @@ Transaction::Transaction(HostSession& session, Journal& journal, ChangeSource* s
   // delete, so that the journal it writes goes on naming it.
   if (begun_) return;
   const JournalRead earlier = ReadJournal(session.files, journalPath_);
+  // A change left unfinished (its steps stopped by a failure) is the next
+  // start's to finish: no other may write over its journal meanwhile.
+  pending_ = earlier.state == JournalState::kDamaged ||
+             (earlier.state == JournalState::kFound && earlier.journal.kind != JournalKind::kSent);
   if (earlier.state != JournalState::kFound || earlier.journal.kind != JournalKind::kSent) return;
   journal.sent = earlier.journal.sent;
 }
@@ -132,12 +136,14 @@ bool Transaction::DatafileIntact() {
 }
 
 Status Transaction::Begin() {
+  if (pending_) return Status::Failed(FileOperation::kWriting, kJournalFileName);
   Status written = WriteJournalStart(session_.files, journalPath_, journal_);
   begun_ = written.Ok();
   return written;
 }
 
 Status Transaction::Commit() {
+  if (pending_) return Status::Failed(FileOperation::kWriting, kJournalFileName);
   // Writing the journal by the atomic replace flushes its own directory; a
   // file in any other directory, and every file when only the commit line
   // is appended, must have its name on disk before the journal names it.

@@ -114,8 +114,9 @@ class Transaction {
   ChangeSource* source_;
   NameAfter nameAfter_;
   std::string journalPath_;
-  bool begun_;      // the journal file holds this change
-  Status failure_;  // the step that stopped; the journal stays
+  bool begun_;            // the journal file holds this change
+  bool pending_ = false;  // it holds another change, not finished yet
+  Status failure_;        // the step that stopped; the journal stays
   std::vector<std::string> changed_;
   std::vector<Status> undeleted_;
   std::vector<JournalMail> unsentDeletes_;  // mail left for a "sent" journal

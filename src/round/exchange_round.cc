@@ -241,6 +241,11 @@ class Round {
       }
     }
     const Outcome outcome = exported.survived.empty() ? Outcome::kDone : Outcome::kFailed;
+    // What the next start must finish comes before any import.
+    if (exported.unfinished) {
+      if (!exported.name.empty()) Say("`!Published`8: `7" + exported.name);
+      return {Outcome::kFailed, false};
+    }
     if (exported.published) {
       Say("`!Published`8: `7" + exported.name);
       scan_.names.push_back(exported.name);
@@ -382,7 +387,10 @@ class Round {
     session_.files.Remove(copy_);
     if (result.outcome == Outcome::kFailed) return {Outcome::kFailed, false};
     TellLeftInFolder(datafile.name);
-    if (result.refusal == ImportRefusal::kDatafile) {
+    // What the datafile says is refused for good while it stays so; a read
+    // that failed may not fail next time.
+    if (result.refusal == ImportRefusal::kDatafile &&
+        result.datafile.reason != RefusalReason::kUnreadable) {
       refused.push_back({datafile.name, datafile.size, datafile.modified});
     }
     return {Outcome::kRefused, true};

@@ -1,0 +1,232 @@
+// An exchange round stopped at every file operation, by a failure, a kill
+// or a power cut, and then run once more: every line arrives exactly once,
+// the battle award counts once, and nothing of the round's own is left in
+// the shared folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "fault_injecting_file_system.h"
+#include "hostdata/exchanged_fields.h"
+#include "memory_file_system.h"
+#include "scripted_console.h"
+#include "shell/batch_commands.h"
+#include "shell/session.h"
+#include "world.h"
+
+namespace tavik {
+namespace {
+
+using testing::BoardOf;
+using testing::Concat;
+using testing::CrLf;
+using testing::MemoryFileSystem;
+using Files = std::map<std::string, std::string>;
+using Lines = std::vector<std::string>;
+
+constexpr std::int32_t kOwnExperience = 1000;
+
+Lines FolderDatafile(int sender, const std::string& name, const std::string& world,
+                     const Lines& body) {
+  Lines header{"     Tavik Datafile", "(*-  Name: " + name, "(*-  Time: 01:07pm",
+               "(*-  Date: 07/03/2026"};
+  if (!world.empty()) header.push_back("(*-  World: " + world);
+  header.push_back("@DATABEGIN " + std::to_string(sender));
+  return Concat(Concat(header, testing::SampleStats("P" + std::to_string(sender))), body);
+}
+
+// Player 2's world, with news, a garden line and mail of its own to publish,
+// and a folder that holds a datafile of player 5 (from before worlds named
+// themselves, with a battle report for player 2) and one of player 1's world.
+void LayOutRound(FileSystem& base, MemoryFileSystem& files) {
+  (void)base;
+  files.WriteFile("tavik.dat", CrLf({"2", "host/"}));
+  files.WriteFile("tavikl.dat", CrLf({"b1", "b2", "d13", "d14", "", "rose", "q", "z"}));
+  files.WriteFile("host/keza.dat", "");
+  files.WriteFile("host/TIME.DAT", CrLf({"12"}));
+  files.WriteFile("host/tavikw.dat", "world 00000000000000aa\r\nowner /nowhere\r\n");
+  std::string records;
+  for (int k = 0; k < 10; ++k) {
+    records += testing::RecordBytes(testing::MakeCharacter(k == 2 ? "Own" : "P" + std::to_string(k),
+                                                           k == 2 ? kOwnExperience : 100));
+  }
+  files.WriteFile("host/PLAYER.DAT", records);
+  files.WriteFile("host/BAR.TXT", CrLf(BoardOf("b")));
+  files.WriteFile("host/DARKBAR.TXT", CrLf(BoardOf("d")));
+  files.WriteFile("host/LOGNOW.TXT", CrLf({"1", "2", "3", "4", "own news"}));
+  files.WriteFile("host/GARDEN.TXT", CrLf({"rose", "own flower"}));
+  files.WriteFile("host/DIRT.TXT", CrLf({"x", "y", "z"}));
+  files.WriteFile("host/MAIL1.DAT", CrLf({"own mail for one"}));
+  files.WriteFile(
+      "share/TKDATA.500",
+      CrLf(FolderDatafile(
+          5, "TKDATA.500", "",
+          {"@MAILBEGIN 2", std::string(testing::kSampleAttack), std::string(testing::kSampleKill),
+           std::string(testing::kSampleAward), "@MAILEND", "@LOGSTART", "news from five", "@LOGEND",
+           "@FLOWERSTART", "tulip", "@FLOWEREND", "@DATAEND"})));
+  files.WriteFile("share/TKDATA.100",
+                  CrLf(FolderDatafile(1, "TKDATA.100", "00000000000000bb",
+                                      {"@MAILBEGIN 2", "mail from one", "@MAILEND", "@LOGSTART",
+                                       "news from one", "@LOGEND", "@DATAEND"})));
+}
+
+int Count(const std::string& text, const std::string& line) {
+  int count = 0;
+  const std::string wanted = line + "\r\n";
+  for (std::size_t at = text.find(wanted); at != std::string::npos;
+       at = text.find(wanted, at + 1)) {
+    if (at == 0 || text[at - 1] == '\n') ++count;
+  }
+  return count;
+}
+
+std::string At(const Files& files, const std::string& path) {
+  const auto found = files.find(path);
+  return found == files.end() ? std::string() : found->second;
+}
+
+// Every line exactly once where it belongs, the award once, and nothing of
+// the round's own left in the folder: what any stopped round and the one
+// after it must leave.
+void ExpectEveryLineOnce(const Files& world, const std::string& what) {
+  SCOPED_TRACE(what);
+  const std::string news = At(world, "host/LOGNOW.TXT");
+  EXPECT_EQ(Count(news, "news from five"), 1);
+  EXPECT_EQ(Count(news, "news from one"), 1);
+  EXPECT_EQ(Count(news, "own news"), 1);
+  const std::string garden = At(world, "host/GARDEN.TXT");
+  EXPECT_EQ(Count(garden, "tulip"), 1);
+  const std::string mailbox = At(world, "host/mail2.dat");
+  EXPECT_EQ(Count(mailbox, "mail from one"), 1);
+  EXPECT_EQ(Count(mailbox, std::string(testing::kSampleAward)), 1);
+  EXPECT_EQ(testing::RecordAt(At(world, "host/PLAYER.DAT"), 2)
+                .GetNumber(kExperienceOffset, FieldType::kInt32),
+            kOwnExperience + 150);
+  // The own lines went out once, and the mail they carried is gone.
+  int ownNews = 0;
+  int ownFlower = 0;
+  int ownMail = 0;
+  for (const auto& [path, content] : world) {
+    EXPECT_EQ(path.find("share/.tavik-"), std::string::npos) << path;
+    if (!path.starts_with("share/TKDATA.2")) continue;
+    ownNews += Count(content, "own news");
+    ownFlower += Count(content, "own flower");
+    ownMail += Count(content, "own mail for one");
+  }
+  EXPECT_EQ(ownNews, 1);
+  EXPECT_EQ(ownFlower, 1);
+  EXPECT_EQ(ownMail, 1);
+  EXPECT_FALSE(world.contains("host/MAIL1.DAT"));
+  const std::string journal = At(world, "tavikj.dat");
+  EXPECT_TRUE(journal.empty()) << journal;
+}
+
+class RoundSweepTest : public ::testing::Test {
+ protected:
+  // One round of a new run of the program, as a timer starts it.
+  std::string Round(FileSystem& files) {
+    testing::ScriptedConsole console(std::string(64, ' '));
+    Session session(console, files, clock);
+    const std::string_view arguments[] = {"exchange", "share"};
+    (void)RunBatch(arguments, session);
+    return console.Transcript();
+  }
+
+  testing::FixedClock clock;
+};
+
+TEST_F(RoundSweepTest, EveryFailedOperationAndTheNextRound) {
+  for (const auto mode :
+       {FaultInjectingFileSystem::Mode::kOnce, FaultInjectingFileSystem::Mode::kFromThenOn}) {
+    int points = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      MemoryFileSystem base;
+      FaultInjectingFileSystem files(base);
+      LayOutRound(base, base);
+      files.FailAt(n, mode);
+      Round(files);
+      if (!files.Injected()) break;
+      ++points;
+      const std::string failed = files.FirstInjected();
+      files.FailAt(0, mode);
+      Round(files);
+      ExpectEveryLineOnce(base.Snapshot(), "failed at " + std::to_string(n) + ": " + failed);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(points, 50);
+    std::printf("round sweep: %d operations failed %s, each followed by a round\n", points,
+                mode == FaultInjectingFileSystem::Mode::kOnce ? "once" : "from then on");
+  }
+}
+
+// A state or host file that is there but cannot be read makes the round
+// stop without guessing; once it reads again, the next round brings
+// everything once.
+TEST_F(RoundSweepTest, AnUnreadableFileAndTheNextRound) {
+  for (const char* name :
+       {"taviki.dat", "tavikn.dat", "tavikr.dat", "tavikw.dat", "tavikl.dat", "TIME.DAT",
+        "LOGNOW.TXT", "GARDEN.TXT", "BAR.TXT", "DIRT.TXT", "PLAYER.DAT", "TKDATA.501"}) {
+    for (const char* what : {"open", "read"}) {
+      MemoryFileSystem base;
+      FaultInjectingFileSystem files(base);
+      LayOutRound(base, base);
+      // The bookkeeping files exist, so that they can fail to be read.
+      Round(base);
+      base.WriteFile(
+          "share/TKDATA.501",
+          CrLf(FolderDatafile(5, "TKDATA.501", "",
+                              {"@LOGSTART", "later news from five", "@LOGEND", "@DATAEND"})));
+      files.FailEvery(what, name);
+      const std::string screen = Round(files);
+      EXPECT_TRUE(files.Injected()) << what << " " << name << " was never tried";
+      EXPECT_NE(screen.find("Error"), std::string::npos) << what << " " << name << ":\n" << screen;
+      files.FailEvery("", "");
+      Round(files);
+      const Files world = base.Snapshot();
+      ExpectEveryLineOnce(world, std::string(what) + " " + name);
+      EXPECT_EQ(Count(At(world, "host/LOGNOW.TXT"), "later news from five"), 1)
+          << what << " " << name;
+    }
+  }
+}
+
+// Killed or cut off at every change a round makes, then run again: the
+// world ends as one uninterrupted round leaves it.
+TEST_F(RoundSweepTest, StoppedAnywhereAndRunAgain) {
+  Files complete;
+  {
+    MemoryFileSystem files;
+    LayOutRound(files, files);
+    Round(files);
+    complete = files.Snapshot();
+    ExpectEveryLineOnce(complete, "uninterrupted");
+  }
+  for (const bool powerCut : {true, false}) {
+    int points = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      MemoryFileSystem files;
+      LayOutRound(files, files);
+      files.StopAt(n);
+      Round(files);
+      if (!files.Stopped()) break;
+      ++points;
+      if (powerCut) {
+        files.Crash();
+      } else {
+        files.StopAt(0);
+      }
+      Round(files);
+      const std::string what = (powerCut ? "cut at " : "killed at ") + std::to_string(n);
+      ExpectEveryLineOnce(files.Snapshot(), what);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(points, 20);
+    std::printf("round sweep: %s at %d points of a round, then a round\n",
+                powerCut ? "power cut" : "killed", points);
+  }
+}
+
+}  // namespace
+}  // namespace tavik
