@@ -12,7 +12,7 @@
 namespace tavik {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kRenumber };
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kRenumber, kJson };
 
 // The options a command takes besides --help and --version.
 enum OptionSet : unsigned {
@@ -20,6 +20,7 @@ enum OptionSet : unsigned {
   kOverwriteOption = 1,
   kKeepOption = 2,
   kRenumberOption = 4,
+  kJsonOption = 8,
 };
 
 struct OptionSpec {
@@ -31,7 +32,7 @@ struct OptionSpec {
   unsigned set;  // for a command's own option, its bit in CommandSpec::options
 };
 
-constexpr std::array<OptionSpec, 6> kOptions = {{
+constexpr std::array<OptionSpec, 7> kOptions = {{
     {OptionId::kDirectory, "directory", 'C', "DIR", "work in DIR; given alone, runs the menu there",
      kNoOptions},
     {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
@@ -42,6 +43,7 @@ constexpr std::array<OptionSpec, 6> kOptions = {{
      kKeepOption},
     {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
      kRenumberOption},
+    {OptionId::kJson, "json", 0, "", "show the same in JSON, for scripts", kJsonOption},
 }};
 
 // What a number on the command line must be: decimal digits, no sign, from
@@ -71,7 +73,7 @@ struct CommandSpec {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<CommandSpec, 6> kCommands = {{
+constexpr std::array<CommandSpec, 7> kCommands = {{
     {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions, nullptr,
      "convert PLAYER.DAT for a Tavik game (menu C)",
      "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
@@ -101,6 +103,17 @@ constexpr std::array<CommandSpec, 6> kCommands = {{
      "imports every other participant's datafile not imported yet, from a private\n"
      "copy so that the shared file stays for the others. A round with nothing new\n"
      "publishes nothing. A line says what became of each datafile seen.\n"},
+    {"status", BatchCommand::kStatus, "[--json] [DIR]", 0, 1, kJsonOption, nullptr,
+     "the world at a glance; with DIR, the exchange folder's participants too",
+     "Shows this world: the player number and character, the KEZA directory and\n"
+     "game day, the world's identity, a journal left pending, a TKDATA.OUT not\n"
+     "sent yet and the mail files waiting for an export. With DIR, the exchange\n"
+     "folder, shows each participant in it: number, character, world, newest\n"
+     "datafile and its age, how many of theirs wait to be imported, whether they\n"
+     "have seen your newest; and the free names left for yours. It reads what\n"
+     "Tavik holds already: it writes no file and waits for no lock. Exit status 1\n"
+     "when something needs you: a pending journal, a player number used by two\n"
+     "worlds, a participant who has not seen your datafiles for more than a week.\n"},
 }};
 
 constexpr std::string_view kUsage = "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]";
@@ -310,6 +323,7 @@ class Parser {
       case OptionId::kOverwrite:
       case OptionId::kKeep:
       case OptionId::kRenumber:
+      case OptionId::kJson:
         break;
     }
     // A command's own option: only after that command.
@@ -321,6 +335,8 @@ class Parser {
       result_.request.overwrite = true;
     } else if (option.id == OptionId::kRenumber) {
       result_.request.renumber = true;
+    } else if (option.id == OptionId::kJson) {
+      result_.request.json = true;
     } else if (const auto days = ParseNumber(value, kDays)) {
       result_.request.keepDays = *days;
     } else {
@@ -363,7 +379,9 @@ class Parser {
     }
     // An empty folder name would be the working directory, which a variable
     // left unset in a timed job must not make the exchange folder.
-    if (command_->command == BatchCommand::kExchange && operands_[0].empty()) {
+    const bool takesFolder =
+        command_->command == BatchCommand::kExchange || command_->command == BatchCommand::kStatus;
+    if (takesFolder && !operands_.empty() && operands_[0].empty()) {
       return Fail(Quoted(command_->name) + " needs DIR, not an empty name");
     }
     if (command_->number != nullptr && !operands_.empty()) {

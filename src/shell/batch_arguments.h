@@ -13,7 +13,7 @@
 
 namespace tavik {
 
-enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange };
+enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange, kStatus };
 
 inline constexpr int kDefaultKeepDays = 30;
 
@@ -23,6 +23,7 @@ struct BatchRequest {
   bool overwrite = false;             // export
   bool renumber = false;              // player: may change a number set on a converted world
   int keepDays = kDefaultKeepDays;    // exchange
+  bool json = false;                  // status: JSON for scripts
   std::vector<std::string> operands;  // FILE..., N (one digit), DIR
 };
 
