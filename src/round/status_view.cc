@@ -100,8 +100,8 @@ void AddOwnLines(std::vector<std::string>& lines, const OwnStatus& own) {
   if (!own.character.empty()) player += "  " + own.character;
   lines.push_back(Labelled("Player", player));
   lines.push_back(Labelled(
-      "Game", own.gameDir + (own.gameDir == kNoHostDir ? "" : ", day " +
-                                                                  std::to_string(own.gameDay))));
+      "Game",
+      own.gameDir + (own.gameDir == kNoHostDir ? "" : ", day " + std::to_string(own.gameDay))));
   lines.push_back(Labelled("World", own.world.empty() ? "none yet" : ShortWorld(own.world)));
   lines.push_back(Labelled("Journal", JournalText(own)));
   AddFiles(lines, "", own.sentMail, "");
@@ -129,17 +129,16 @@ std::string Row(std::string_view number, std::string_view character, std::string
                 std::string_view newest, std::string_view age, std::string_view wait,
                 std::string_view seen) {
   std::string line = std::string(kGap) + Right(number, kNumberWidth);
-  for (const std::string& cell : {Left(character, kCharacterWidth), Left(world, kWorldWidth),
-                                  Left(newest, kNewestWidth), Right(age, kAgeWidth),
-                                  Right(wait, kWaitWidth), std::string(seen)}) {
+  for (const std::string& cell :
+       {Left(character, kCharacterWidth), Left(world, kWorldWidth), Left(newest, kNewestWidth),
+        Right(age, kAgeWidth), Right(wait, kWaitWidth), std::string(seen)}) {
     line.append(kGap).append(cell);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
 
-void AddFolderLines(std::vector<std::string>& lines, const FolderStatus& folder,
-                    std::int64_t now) {
+void AddFolderLines(std::vector<std::string>& lines, const FolderStatus& folder, std::int64_t now) {
   lines.push_back("Folder " + folder.path);
   lines.push_back(Row("No", "Character", "World", "Newest", "Age", "Wait", "Seen mine"));
   std::vector<std::string> refused;

@@ -239,8 +239,7 @@ WorldStatus ReadWorldStatus(ExchangeSession& session, const std::optional<std::s
   own.gameDir = session.hostDir;
   own.gameDay = session.gameDay;
   ReadJournalStatus(session, own);
-  own.datafile =
-      RegularFile(session.files, session.WorkFile(kDatafileName), kDatafileName);
+  own.datafile = RegularFile(session.files, session.WorkFile(kDatafileName), kDatafileName);
   if (session.HostDirSet()) {
     const LoadedWorldIdentity identity = LoadWorldIdentity(session);
     if (!identity.status.Ok()) status.unread.push_back(identity.status);
@@ -257,8 +256,8 @@ WorldStatus ReadWorldStatus(ExchangeSession& session, const std::optional<std::s
     status.folderUnlisted = true;
     return status;
   }
-  status.folder = AssessFolder(*scan, round.state, own.number, own.world, own.character,
-                               status.now);
+  status.folder =
+      AssessFolder(*scan, round.state, own.number, own.world, own.character, status.now);
   status.folder->path = *folder;
   return status;
 }
@@ -269,8 +268,7 @@ std::vector<std::string> NeedsOfUser(const WorldStatus& status) {
     case JournalShown::kImport:
     case JournalShown::kExport:
       needs.push_back(
-          std::string("An ") +
-          (status.own.journal == JournalShown::kImport ? "import" : "export") +
+          std::string("An ") + (status.own.journal == JournalShown::kImport ? "import" : "export") +
           " is in progress or was cut short: the next command that changes files finishes or "
           "undoes it.");
       break;
@@ -295,8 +293,8 @@ std::vector<std::string> NeedsOfUser(const WorldStatus& status) {
     }
     if (row.stale) {
       const std::int64_t days = (status.now - *row.unseenSince) / (24 * 60 * 60);
-      needs.push_back("Player " + std::to_string(row.number) +
-                      " has not seen your datafiles for " + std::to_string(days) + " days.");
+      needs.push_back("Player " + std::to_string(row.number) + " has not seen your datafiles for " +
+                      std::to_string(days) + " days.");
     }
   }
   return needs;

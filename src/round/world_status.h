@@ -37,11 +37,11 @@ enum class JournalShown {
 };
 
 struct OwnStatus {
-  int number = -1;         // negative: not set
-  std::string character;   // empty: not known
-  std::string gameDir;     // "NONE": not set
+  int number = -1;        // negative: not set
+  std::string character;  // empty: not known
+  std::string gameDir;    // "NONE": not set
   int gameDay = 0;
-  std::string world;       // empty: the game has no identity yet
+  std::string world;  // empty: the game has no identity yet
   JournalShown journal = JournalShown::kNone;
   std::string journalName;            // kImport: the datafile being imported
   std::vector<SizedFile> sentMail;    // kSent: the mail not deleted yet

@@ -108,8 +108,8 @@ TEST_F(WorldStatusTest, NeedsTheUserAndWritesNothing) {
 TEST_F(WorldStatusTest, AllWellOnceTheJournalIsGoneAndBrennaHasSeenTheNewest) {
   std::filesystem::remove(world.Work("tavikj.dat"));
   const std::string path = folder + "TKDATA.502";
-  testing::WriteFile(path, RoundDatafile("TKDATA.502", testing::kStatusWorld5,
-                                         {{2, "TKDATA.202"}}, "Brenna"));
+  testing::WriteFile(
+      path, RoundDatafile("TKDATA.502", testing::kStatusWorld5, {{2, "TKDATA.202"}}, "Brenna"));
   SetModified(path, kNow - 60);
   const WorldStatus status = Read();
   EXPECT_EQ(Row(status, 5).seen, Seen::kNewest);
@@ -121,8 +121,8 @@ TEST_F(WorldStatusTest, AllWellOnceTheJournalIsGoneAndBrennaHasSeenTheNewest) {
 TEST_F(WorldStatusTest, ANumberUsedTwiceNeedsTheUser) {
   std::filesystem::remove(world.Work("tavikj.dat"));
   // Another world publishes as player 2, and a third as player 0.
-  for (const auto& [name, other] : {std::pair{"TKDATA.203", "9999999999999999"},
-                                    std::pair{"TKDATA.003", "8888888888888888"}}) {
+  for (const auto& [name, other] :
+       {std::pair{"TKDATA.203", "9999999999999999"}, std::pair{"TKDATA.003", "8888888888888888"}}) {
     const std::string path = folder + name;
     testing::WriteFile(path, RoundDatafile(name, other, {{2, "TKDATA.202"}}, "Imposter"));
     SetModified(path, kNow - 60);
@@ -146,15 +146,15 @@ TEST_F(WorldStatusTest, ADamagedJournalAndSentMailAreToldApart) {
   const WorldStatus status = Read();
   EXPECT_EQ(status.own.journal, JournalShown::kSent);
   EXPECT_EQ(status.own.sentMail, (std::vector<SizedFile>{{"MAIL3.DAT", 16}}));
-  EXPECT_TRUE(status.own.mail.empty());  // sent already, not waiting
+  EXPECT_TRUE(status.own.mail.empty());       // sent already, not waiting
   EXPECT_EQ(NeedsOfUser(status).size(), 1u);  // Brenna alone
 }
 
 TEST_F(WorldStatusTest, AnUnreadableAccountIsAFailureAndTheRestIsShown) {
   world.WriteWork("TAVIKR.DAT", "garbage\r\n");
   const WorldStatus status = Read();
-  EXPECT_EQ(status.unread, (std::vector<Status>{Status::Failed(FileOperation::kReading,
-                                                               "tavikr.dat")}));
+  EXPECT_EQ(status.unread,
+            (std::vector<Status>{Status::Failed(FileOperation::kReading, "tavikr.dat")}));
   EXPECT_TRUE(status.folder.has_value());
   EXPECT_EQ(RunStatus(session, folder, StatusForm::kTable), Outcome::kFailed);
   EXPECT_EQ(RunStatus(session, world.Work("nowhere/"), StatusForm::kTable), Outcome::kFailed);

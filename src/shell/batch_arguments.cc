@@ -104,7 +104,7 @@ constexpr std::array<CommandSpec, 7> kCommands = {{
      "copy so that the shared file stays for the others. A round with nothing new\n"
      "publishes nothing. A line says what became of each datafile seen.\n"},
     {"status", BatchCommand::kStatus, "[--json] [DIR]", 0, 1, kJsonOption, nullptr,
-     "the world at a glance; with DIR, the exchange folder's participants too",
+     "show this world, and the folder DIR, at a glance",
      "Shows this world: the player number and character, the KEZA directory and\n"
      "game day, the world's identity, a journal left pending, a TKDATA.OUT not\n"
      "sent yet and the mail files waiting for an export. With DIR, the exchange\n"

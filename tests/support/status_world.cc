@@ -48,8 +48,7 @@ std::string BuildStatusWorld(const World& world, FileSystem& files, std::int64_t
     players += RecordBytes(MakeCharacter(k == 2 ? "Aldric" : "Other" + std::to_string(k)));
   }
   world.WriteHost("PLAYER.DAT", players);
-  world.WriteHost("TAVIKW.DAT",
-                  WorldIdentityText({std::string(kStatusOwnWorld), world.Work("")}));
+  world.WriteHost("TAVIKW.DAT", WorldIdentityText({std::string(kStatusOwnWorld), world.Work("")}));
 
   struct Published {
     std::string_view name;
@@ -61,9 +60,17 @@ std::string BuildStatusWorld(const World& world, FileSystem& files, std::int64_t
   };
   const std::vector<Published> published = {
       {"TKDATA.200", kStatusOwnWorld, {}, "Aldric", 10 * kDay, true},
-      {"TKDATA.201", kStatusOwnWorld, {{0, "TKDATA.000"}, {5, "TKDATA.500"}}, "Aldric", 9 * kDay,
+      {"TKDATA.201",
+       kStatusOwnWorld,
+       {{0, "TKDATA.000"}, {5, "TKDATA.500"}},
+       "Aldric",
+       9 * kDay,
        true},
-      {"TKDATA.202", kStatusOwnWorld, {{0, "TKDATA.001"}, {5, "TKDATA.500"}}, "Aldric", kHour,
+      {"TKDATA.202",
+       kStatusOwnWorld,
+       {{0, "TKDATA.001"}, {5, "TKDATA.500"}},
+       "Aldric",
+       kHour,
        true},
       {"TKDATA.000", kStatusWorld0, {{2, "TKDATA.200"}}, "Corin", 9 * kDay, true},
       {"TKDATA.001", kStatusWorld0, {{2, "TKDATA.202"}}, "Corin", 2 * kHour, true},
@@ -73,8 +80,8 @@ std::string BuildStatusWorld(const World& world, FileSystem& files, std::int64_t
   };
   for (const Published& datafile : published) {
     const std::string path = folder + std::string(datafile.name);
-    WriteFile(path, RoundDatafile(datafile.name, datafile.world, datafile.seen,
-                                  datafile.character, datafile.whole));
+    WriteFile(path, RoundDatafile(datafile.name, datafile.world, datafile.seen, datafile.character,
+                                  datafile.whole));
     SetModified(path, now - datafile.age);
   }
   // The round's account: whose each number is, what was imported, what refused.
