@@ -40,29 +40,7 @@ class WorldStatusTest : public testing::ExchangeFixture {
 
 TEST_F(WorldStatusTest, ShowsEachRowOfAThreeWorldFolder) {
   const WorldStatus status = Read();
-  EXPECT_EQ(StatusLines(status, NeedsOfUser(status)),
-            (Lines{
-                "This world",
-                "  Player      2  Aldric",
-                "  Game        " + world.hostDir() + ", day 31",
-                "  World       22222222",
-                "  Journal     an import of TKDATA.001, in progress or cut short",
-                "  TKDATA.OUT  24 bytes, waiting to be sent",
-                "  Mail        MAIL3.DAT   16 bytes",
-                "",
-                "Folder " + folder,
-                "  No  Character             World     Newest       Age  Wait  Seen mine",
-                "   0  Corin                 00000000  TKDATA.002   30m     0  yes",
-                "   2  Aldric                22222222  TKDATA.202    1h        you",
-                "   5  Brenna                55555555  TKDATA.501    9d     1  no, 9d  !",
-                "  Refused by the round: TKDATA.002",
-                "  Free names: 1293 of 1296",
-                "",
-                "Needs you",
-                "  An import is in progress or was cut short: the next command that changes files",
-                "    finishes or undoes it.",
-                "  Player 5 has not seen your datafiles for 9 days.",
-            }));
+  EXPECT_EQ(StatusLines(status, NeedsOfUser(status)), testing::StatusWorldTable(world, folder));
   for (const std::string& line : StatusLines(status, NeedsOfUser(status))) {
     if (line.find(folder) == std::string::npos && line.find(world.hostDir()) == std::string::npos) {
       EXPECT_LE(line.size(), 80u) << line;

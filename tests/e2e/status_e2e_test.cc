@@ -41,29 +41,7 @@ TEST_F(StatusEndToEnd, ShowsEveryRowAndNeedsTheUser) {
   const CommandRun run = RunTavikCommand(world.Work(""), {"status", folder});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.error, "");
-  EXPECT_EQ(SplitAtLineFeeds(run.out),
-            (Lines{
-                "This world",
-                "  Player      2  Aldric",
-                "  Game        " + world.hostDir() + ", day 31",
-                "  World       22222222",
-                "  Journal     an import of TKDATA.001, in progress or cut short",
-                "  TKDATA.OUT  24 bytes, waiting to be sent",
-                "  Mail        MAIL3.DAT   16 bytes",
-                "",
-                "Folder " + folder,
-                "  No  Character             World     Newest       Age  Wait  Seen mine",
-                "   0  Corin                 00000000  TKDATA.002   30m     0  yes",
-                "   2  Aldric                22222222  TKDATA.202    1h        you",
-                "   5  Brenna                55555555  TKDATA.501    9d     1  no, 9d  !",
-                "  Refused by the round: TKDATA.002",
-                "  Free names: 1293 of 1296",
-                "",
-                "Needs you",
-                "  An import is in progress or was cut short: the next command that changes files",
-                "    finishes or undoes it.",
-                "  Player 5 has not seen your datafiles for 9 days.",
-            }));
+  EXPECT_EQ(SplitAtLineFeeds(run.out), testing::StatusWorldTable(world, folder));
   EXPECT_EQ(testing::Snapshot(world.Work("")), before);
   EXPECT_FALSE(testing::PathExists(world.Work("tavik.lck")));
   EXPECT_FALSE(testing::PathExists(world.Host("tavik.lck")));

@@ -40,4 +40,7 @@ void SetModified(const std::string& path, std::int64_t seconds);
 // ending in '/'.
 std::string BuildStatusWorld(const World& world, FileSystem& files, std::int64_t now);
 
+// The table `tavik status` shows for that world, line by line.
+std::vector<std::string> StatusWorldTable(const World& world, const std::string& folder);
+
 }  // namespace tavik::testing
