@@ -292,7 +292,7 @@ std::vector<std::string> NeedsOfUser(const WorldStatus& status) {
                       "'s number is used by more than one world: " + worlds + ".");
     }
     if (row.stale) {
-      const std::int64_t days = (status.now - *row.unseenSince) / (24 * 60 * 60);
+      const std::int64_t days = (status.now - *row.unseenSince) / kDaySeconds;
       needs.push_back("Player " + std::to_string(row.number) + " has not seen your datafiles for " +
                       std::to_string(days) + " days.");
     }

@@ -20,7 +20,8 @@ namespace tavik {
 
 // Longer than this without seeing the own datafiles, a participant needs the
 // user's attention.
-inline constexpr std::int64_t kUnseenSeconds = std::int64_t{7} * 24 * 60 * 60;
+inline constexpr std::int64_t kDaySeconds = std::int64_t{24} * 60 * 60;
+inline constexpr std::int64_t kUnseenSeconds = 7 * kDaySeconds;
 
 struct SizedFile {
   std::string name;

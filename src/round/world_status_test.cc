@@ -19,7 +19,8 @@ using testing::Snapshot;
 using Lines = std::vector<std::string>;
 
 constexpr std::int64_t kNow = FixedClock::kEpochSeconds;
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kDay = kDaySeconds;
+constexpr std::int64_t kMinute = 60;
 
 class WorldStatusTest : public testing::ExchangeFixture {
  protected:
@@ -141,8 +142,8 @@ TEST_F(WorldStatusTest, AnUnreadableAccountIsAFailureAndTheRestIsShown) {
 TEST(AgeText, CountsMinutesHoursThenDays) {
   EXPECT_EQ(AgeText(-5), "0m");
   EXPECT_EQ(AgeText(59), "0m");
-  EXPECT_EQ(AgeText(59 * 60), "59m");
-  EXPECT_EQ(AgeText(60 * 60), "1h");
+  EXPECT_EQ(AgeText(59 * kMinute), "59m");
+  EXPECT_EQ(AgeText(60 * kMinute), "1h");
   EXPECT_EQ(AgeText(2 * kDay - 1), "47h");
   EXPECT_EQ(AgeText(2 * kDay), "2d");
 }

@@ -10,7 +10,7 @@
 namespace tavik::testing {
 namespace {
 
-constexpr std::int64_t kHour = 60 * 60;
+constexpr std::int64_t kHour = std::int64_t{60} * 60;
 constexpr std::int64_t kDay = 24 * kHour;
 
 }  // namespace
@@ -39,7 +39,7 @@ void SetModified(const std::string& path, std::int64_t seconds) {
 }
 
 std::string BuildStatusWorld(const World& world, FileSystem& files, std::int64_t now) {
-  const std::string folder = world.Work("folder/");
+  std::string folder = world.Work("folder/");
   MakeDirectory(folder);
   world.WriteWork("tavik.dat", CrLf({"2", world.hostDir()}));
   world.WriteHost("TIME.DAT", "31\r\n");
