@@ -77,4 +77,14 @@ void WriteColourLine(Console& console, std::string_view text) {
   if (!WriteCoded(console, text)) console.LineEnd();
 }
 
+void WriteLines(Console& console, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    console.Write(text.substr(0, end));
+    console.LineEnd();
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace tavik

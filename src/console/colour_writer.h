@@ -14,4 +14,8 @@ void WriteColour(Console& console, std::string_view text);
 // Like WriteColour, then a line end unless the text holds the code S.
 void WriteColourLine(Console& console, std::string_view text);
 
+// Each line of a text (lines end at LF) as it is, without colour codes,
+// ended by the console's line end.
+void WriteLines(Console& console, std::string_view text);
+
 }  // namespace tavik

@@ -12,7 +12,7 @@
 namespace tavik {
 namespace {
 
-enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kQuiet, kRenumber };
+enum class OptionId { kHelp, kVersion, kDirectory, kOverwrite, kKeep, kQuiet, kRenumber, kJson };
 
 // The options a command takes besides --help and --version.
 enum OptionSet : unsigned {
@@ -21,6 +21,7 @@ enum OptionSet : unsigned {
   kKeepOption = 2,
   kRenumberOption = 4,
   kQuietOption = 8,
+  kJsonOption = 16,
 };
 
 struct OptionSpec {
@@ -32,7 +33,7 @@ struct OptionSpec {
   unsigned set;  // for a command's own option, its bit in CommandSpec::options
 };
 
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kDirectory, "directory", 'C', "DIR", "work in DIR; given alone, runs the menu there",
      kNoOptions},
     {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
@@ -45,6 +46,7 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
      "show only what needs you: failures, refusals, and the group's slips", kQuietOption},
     {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
      kRenumberOption},
+    {OptionId::kJson, "json", 0, "", "show the same in JSON, for scripts", kJsonOption},
 }};
 
 // What a number on the command line must be: decimal digits, no sign, from
@@ -74,7 +76,7 @@ struct CommandSpec {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<CommandSpec, 7> kCommands = {{
+constexpr std::array<CommandSpec, 8> kCommands = {{
     {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions, nullptr,
      "convert PLAYER.DAT for a Tavik game (menu C)",
      "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
@@ -112,6 +114,17 @@ constexpr std::array<CommandSpec, 7> kCommands = {{
      "the number N is taken for player N, from whatever world it comes: for a\n"
      "participant who moved to a new machine. Until then a datafile of N from\n"
      "another world is named by every round and never imported.\n"},
+    {"status", BatchCommand::kStatus, "[--json] [DIR]", 0, 1, kJsonOption, nullptr,
+     "show this world, and the folder DIR, at a glance",
+     "Shows this world: the player number and character, the KEZA directory and\n"
+     "game day, the world's identity, a journal left pending, a TKDATA.OUT not\n"
+     "sent yet and the mail files waiting for an export. With DIR, the exchange\n"
+     "folder, shows each participant in it: number, character, world, newest\n"
+     "datafile and its age, how many of theirs wait to be imported, whether they\n"
+     "have seen your newest; and the free names left for yours. It reads what\n"
+     "Tavik holds already: it writes no file and waits for no lock. Exit status 1\n"
+     "when something needs you: a pending journal, a player number used by two\n"
+     "worlds, a participant who has not seen your datafiles for more than a week.\n"},
 }};
 
 constexpr std::string_view kUsage = "Usage: tavik [-C DIR] COMMAND [OPTIONS] [ARGS]";
@@ -322,6 +335,7 @@ class Parser {
       case OptionId::kKeep:
       case OptionId::kQuiet:
       case OptionId::kRenumber:
+      case OptionId::kJson:
         break;
     }
     // A command's own option: only after that command.
@@ -335,6 +349,8 @@ class Parser {
       result_.request.renumber = true;
     } else if (option.id == OptionId::kQuiet) {
       result_.request.quiet = true;
+    } else if (option.id == OptionId::kJson) {
+      result_.request.json = true;
     } else if (const auto days = ParseNumber(value, kDays)) {
       result_.request.keepDays = *days;
     } else {
@@ -377,7 +393,9 @@ class Parser {
     }
     // An empty folder name would be the working directory, which a variable
     // left unset in a timed job must not make the exchange folder.
-    if (command_->command == BatchCommand::kExchange && operands_[0].empty()) {
+    const bool takesFolder =
+        command_->command == BatchCommand::kExchange || command_->command == BatchCommand::kStatus;
+    if (takesFolder && !operands_.empty() && operands_[0].empty()) {
       return Fail(Quoted(command_->name) + " needs DIR, not an empty name");
     }
     if (command_->number != nullptr && !operands_.empty()) {

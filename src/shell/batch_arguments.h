@@ -13,7 +13,7 @@
 
 namespace tavik {
 
-enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange, kForget };
+enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange, kForget, kStatus };
 
 inline constexpr int kDefaultKeepDays = 30;
 
@@ -24,6 +24,7 @@ struct BatchRequest {
   bool renumber = false;              // player: may change a number set on a converted world
   int keepDays = kDefaultKeepDays;    // exchange
   bool quiet = false;                 // exchange: only what needs the user
+  bool json = false;                  // status: JSON for scripts
   std::vector<std::string> operands;  // FILE..., N (one digit), DIR
 };
 

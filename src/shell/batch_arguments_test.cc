@@ -53,6 +53,27 @@ TEST(BatchArguments, CommandsWithTheirOptionsAndOperandsInAnyOrder) {
   }
 }
 
+TEST(BatchArguments, StatusTakesJsonAndAFolder) {
+  const struct {
+    std::initializer_list<std::string_view> arguments;
+    std::vector<std::string> operands;
+    bool json;
+  } cases[] = {
+      {{"status"}, {}, false},
+      {{"status", "/share"}, {"/share"}, false},
+      {{"status", "--json"}, {}, true},
+      {{"status", "/share", "--json"}, {"/share"}, true},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
+    EXPECT_EQ(parsed.request.command, BatchCommand::kStatus);
+    EXPECT_EQ(parsed.request.operands, c.operands);
+    EXPECT_EQ(parsed.request.json, c.json);
+  }
+  EXPECT_FALSE(Parse({"export"}).request.json);
+}
+
 TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
   struct Case {
     std::initializer_list<std::string_view> arguments;
@@ -82,6 +103,10 @@ TEST(BatchArguments, UsageErrorsNameWhatIsWrong) {
       {{"exchange"}, "'exchange' needs DIR"},
       {{"exchange", "a", "b"}, "too many arguments for 'exchange'"},
       {{"exchange", ""}, "'exchange' needs DIR, not an empty name"},
+      {{"status", ""}, "'status' needs DIR, not an empty name"},
+      {{"status", "a", "b"}, "too many arguments for 'status'"},
+      {{"status", "--json=yes"}, "option '--json' takes no value"},
+      {{"export", "--json"}, "unknown option '--json' for 'export'"},
       {{"convert", "now"}, "too many arguments for 'convert'"},
       {{"player", "1", "2"}, "too many arguments for 'player'"},
       {{"help", "frob"}, "unknown command 'frob'"},
@@ -163,7 +188,7 @@ TEST(BatchArguments, HelpAndVersionAnywhereTheFirstMetDecides) {
   ASSERT_EQ(general.kind, Kind::kHelp);
   EXPECT_TRUE(general.helpText.starts_with(std::string(UsageLine()) + "\n"));
   for (const std::string_view command :
-       {"convert", "export", "import", "player", "game", "exchange"}) {
+       {"convert", "export", "import", "player", "game", "exchange", "status"}) {
     EXPECT_NE(general.helpText.find("\n  " + std::string(command) + " "), std::string::npos)
         << command;
   }
@@ -180,6 +205,7 @@ TEST(BatchArguments, HelpAndVersionAnywhereTheFirstMetDecides) {
   EXPECT_EQ(Parse({"export", "--help", "--bogus"}).kind, Kind::kHelp);
   EXPECT_EQ(Parse({"export", "--bogus", "--help"}).kind, Kind::kUsageError);
   EXPECT_NE(Parse({"help", "exchange"}).helpText.find("--keep=DAYS"), std::string::npos);
+  EXPECT_NE(Parse({"help", "status"}).helpText.find("\n  --json "), std::string::npos);
 
   EXPECT_EQ(Parse({"--version"}).kind, Kind::kVersion);
   EXPECT_EQ(Parse({"exchange", "--version"}).kind, Kind::kVersion);

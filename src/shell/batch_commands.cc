@@ -8,6 +8,7 @@
 #include "platform/working_directory.h"
 #include "round/exchange_round.h"
 #include "round/news_bookkeeping.h"
+#include "round/status_command.h"
 #include "shell/batch_arguments.h"
 #include "shell/menu.h"
 #include "shell/settings_commands.h"
@@ -26,17 +27,6 @@ int ExitStatusOf(Outcome outcome) {
       break;
   }
   return kExitFailed;
-}
-
-// Lines of a text, each written and ended on the console.
-void WriteLines(Console& console, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    console.Write(text.substr(0, end));
-    console.LineEnd();
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
 }
 
 int UsageError(Console& console, std::string_view error) {
@@ -116,11 +106,20 @@ int Exchange(Session& session, const BatchRequest& request) {
       RunExchangeRound(session, {request.operands[0], request.keepDays, request.quiet}));
 }
 
+int Status(Session& session, const BatchRequest& request) {
+  const std::optional<std::string> folder =
+      request.operands.empty() ? std::nullopt : std::optional(request.operands[0]);
+  return ExitStatusOf(
+      RunStatus(session, folder, request.json ? StatusForm::kJson : StatusForm::kTable));
+}
+
 int RunCommand(Session& session, const BatchRequest& request) {
   // The player number and the game directory are what the guards ask for,
-  // so showing or setting them must not wait on them.
-  const bool guarded =
-      request.command != BatchCommand::kPlayer && request.command != BatchCommand::kGame;
+  // so showing or setting them must not wait on them; the status shows
+  // whatever there is.
+  const bool guarded = request.command != BatchCommand::kPlayer &&
+                       request.command != BatchCommand::kGame &&
+                       request.command != BatchCommand::kStatus;
   // A file there but unreadable is a failed file operation, not a refusal.
   if (!StartFilesRead(session, guarded)) return kExitFailed;
   if (guarded && !PassesGuards(session)) return kExitRefused;
@@ -137,6 +136,8 @@ int RunCommand(Session& session, const BatchRequest& request) {
       return Game(session, request.operands);
     case BatchCommand::kForget:
       return ExitStatusOf(ForgetPlayer(session, *TextToInt16(request.operands[0])));
+    case BatchCommand::kStatus:
+      return Status(session, request);
     case BatchCommand::kExchange:
       break;
   }
@@ -146,6 +147,7 @@ int RunCommand(Session& session, const BatchRequest& request) {
 // A command that only shows what is set writes no file, not even at the
 // start-up.
 bool ShowsOnly(const BatchRequest& request) {
+  if (request.command == BatchCommand::kStatus) return true;
   return (request.command == BatchCommand::kPlayer || request.command == BatchCommand::kGame) &&
          request.operands.empty();
 }
