@@ -21,7 +21,7 @@ std::int16_t ReadGameDay(Session& session) {
 
 }  // namespace
 
-void StartUp(Session& session, StartUpMode mode) {
+std::optional<WorldLock> StartUp(Session& session, StartUpMode mode) {
   const bool changing = mode == StartUpMode::kChanging;
   for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   session.ownNumber = -1;
@@ -33,13 +33,17 @@ void StartUp(Session& session, StartUpMode mode) {
   // another Tavik is at work: then the next command that changes files does
   // it under the lock. The first marks are saved under the lock too. A
   // command that only shows takes no lock and shows the files as they are.
-  const auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
-  if (lock) RecoverInterrupted(session);
-  if (!session.HostDirSet()) return;
+  // A recovery that could not finish lets the lock go: the command then
+  // takes it again and is refused by the recovery it runs.
+  auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
+  if (lock && !RecoverInterrupted(session)) lock.reset();
+  if (lock) lock->KeepForCommands();
+  if (!session.HostDirSet()) return lock;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it.
   if (!LoadMarks(session).Ok() && changing) (void)RenewMarks(session);
   session.gameDay = ReadGameDay(session);
+  return lock;
 }
 
 }  // namespace tavik
