@@ -76,7 +76,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     return exported;
   };
 
-  auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip);
+  auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip, StagedDigest::kSkip);
   if (!file) {
     exported.notBegun = true;
     return abandon(notWritten);

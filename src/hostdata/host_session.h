@@ -40,6 +40,12 @@ struct HostSession {
   // A command of this run holds the world lock, so the commands it runs in
   // turn (an exchange round's export and imports) hold it already.
   bool worldLocked = false;
+  // The lock is held by the start-up for the commands of this run, and no
+  // command is in it now: the next one enters it as if it took it.
+  bool worldIdle = false;
+  // The start-up finished or undid what a cut-short run left behind under
+  // the lock held now, and no command has entered it since.
+  bool worldRecovered = false;
   PeerSlots peerSlots{};
   PlayerRecord workingRecord{};
 

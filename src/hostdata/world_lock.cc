@@ -38,12 +38,31 @@ std::optional<WorldLock> WorldLock::TakeIfFree(HostSession& session) {
 
 void WorldLock::Release() {
   held_.clear();
-  if (owner_) owner_->worldLocked = false;
+  if (owner_) {
+    owner_->worldLocked = false;
+    owner_->worldIdle = false;
+    owner_->worldRecovered = false;
+  }
+  if (entered_) entered_->worldIdle = true;
   owner_ = nullptr;
+  entered_ = nullptr;
+}
+
+void WorldLock::KeepForCommands() {
+  if (!owner_) return;
+  owner_->worldIdle = true;
+  owner_->worldRecovered = true;
 }
 
 std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
-  if (session.worldLocked) return WorldLock(nullptr);
+  if (session.worldLocked) {
+    WorldLock nested(nullptr);
+    if (session.worldIdle) {
+      nested.entered_ = &session;
+      session.worldIdle = false;
+    }
+    return nested;
+  }
   WorldLock world(nullptr);
   bool waited = false;
   const auto start = session.clock.Steady();
@@ -83,9 +102,13 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
 }
 
 std::optional<WorldLock> EnterWorld(HostSession& session, Interrupted interrupted) {
-  const bool inside = session.worldLocked;
+  const bool inside = session.worldLocked && !session.worldIdle;
+  // The first command in the start-up's lock finds the recovery done under
+  // it already; any later one recovers as if it had just taken the lock,
+  // since the command before it may have left a journal.
+  const bool recovered = std::exchange(session.worldRecovered, false);
   auto lock = WorldLock::Take(session);
-  if (lock && interrupted == Interrupted::kFinishFirst && !inside &&
+  if (lock && interrupted == Interrupted::kFinishFirst && !inside && !recovered &&
       !session.RecoverInterrupted()) {
     return std::nullopt;
   }

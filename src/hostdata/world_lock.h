@@ -37,12 +37,14 @@ class WorldLock {
 
   WorldLock(WorldLock&& other) noexcept
       : owner_(std::exchange(other.owner_, nullptr)),
+        entered_(std::exchange(other.entered_, nullptr)),
         held_(std::move(other.held_)),
         waited_(other.waited_) {}
   WorldLock& operator=(WorldLock&& other) noexcept {
     if (this != &other) {
       Release();
       owner_ = std::exchange(other.owner_, nullptr);
+      entered_ = std::exchange(other.entered_, nullptr);
       held_ = std::move(other.held_);
       waited_ = other.waited_;
     }
@@ -52,6 +54,10 @@ class WorldLock {
 
   // Lets the lock go before the end of the holder's scope.
   void Release();
+  // Keeps the lock, which the start-up took and recovered under, for the
+  // commands of this run: each enters it by EnterWorld without taking it or
+  // recovering again, the first one without recovering at all.
+  void KeepForCommands();
   // Whether taking it waited for another Tavik, which the screen showed.
   bool Waited() const { return waited_; }
 
@@ -62,6 +68,9 @@ class WorldLock {
   // The session whose lock this is; null for a command that runs inside
   // another one's lock, which has nothing to let go.
   HostSession* owner_;
+  // The session whose idle lock a command entered, made idle again when the
+  // command lets it go; null otherwise.
+  HostSession* entered_ = nullptr;
   std::vector<std::unique_ptr<FileLock>> held_;  // in the order taken
   bool waited_ = false;
 };

@@ -57,6 +57,47 @@ TEST_F(WorldLockTest, ACommandInsideAnotherOnesLockTakesNothingAndLetsNothingGo)
   EXPECT_EQ(console.Transcript(), "");
 }
 
+// A session that counts the recoveries its commands ask for.
+class CountingSession final : public HostSession {
+ public:
+  using HostSession::HostSession;
+  bool RecoverInterrupted() override {
+    ++recoveries;
+    return true;
+  }
+  int recoveries = 0;
+};
+
+class KeptLockTest : public testing::SessionFixture<CountingSession> {};
+
+TEST_F(KeptLockTest, CommandsEnterTheStartUpsLockAndOnlyTheFirstSkipsTheRecovery) {
+  {
+    auto kept = WorldLock::TakeIfFree(session);
+    ASSERT_TRUE(kept);
+    kept->KeepForCommands();
+    for (const int expected : {0, 1, 2}) {
+      SCOPED_TRACE(expected);
+      auto command = EnterWorld(session, Interrupted::kFinishFirst);
+      ASSERT_TRUE(command);
+      EXPECT_EQ(session.recoveries, expected) << "a command after another one recovers again";
+      {
+        // A round's imports run inside the command's lock, never recovering.
+        auto inner = EnterWorld(session, Interrupted::kFinishFirst);
+        ASSERT_TRUE(inner);
+        EXPECT_EQ(session.recoveries, expected);
+      }
+      EXPECT_FALSE(files.TryLock(world.Work("tavik.lck")).result == LockResult::kTaken);
+    }
+    EXPECT_EQ(clock.Sleeps(), 0);
+  }
+  EXPECT_FALSE(session.worldLocked);
+  EXPECT_FALSE(session.worldIdle);
+  EXPECT_EQ(files.TryLock(world.Work("tavik.lck")).result, LockResult::kTaken);
+  // Without a kept lock, every command recovers.
+  EXPECT_TRUE(EnterWorld(session, Interrupted::kFinishFirst));
+  EXPECT_EQ(session.recoveries, 3);
+}
+
 TEST_F(WorldLockTest, WaitsForEachBusyLockInOrderThenSaysDone) {
   for (const bool gameBusy : {false, true}) {
     SCOPED_TRACE(gameBusy ? "game directory busy" : "working directory busy");

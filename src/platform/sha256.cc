@@ -1,41 +1,38 @@
 #include "platform/sha256.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
+
+#include <cstdint>
 
 namespace tavik {
 
+// Nettle, not libcrypto: it uses the processor's SHA instructions as well,
+// and a program linked to it starts in a fraction of the time, which every
+// run pays, even one that hashes nothing.
 struct Sha256::Context {
-  EVP_MD_CTX* md = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(md); }
+  sha256_ctx state;
 };
 
-Sha256::Sha256() {
-  // A digest needs nothing from the system's OpenSSL configuration file, and
-  // not reading it keeps its parsed settings out of memory.
-  OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-  context_ = std::make_unique<Context>();
-  EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr);
-}
+Sha256::Sha256() : context_(std::make_unique<Context>()) { sha256_init(&context_->state); }
 
 Sha256::~Sha256() = default;
 
 void Sha256::Update(std::string_view data) {
-  EVP_DigestUpdate(context_->md, data.data(), data.size());
+  sha256_update(&context_->state, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
 }
 
 std::string Sha256::HexDigest() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_MD_CTX* copy = EVP_MD_CTX_new();
-  EVP_MD_CTX_copy_ex(copy, context_->md);
-  EVP_DigestFinal_ex(copy, digest, &length);
-  EVP_MD_CTX_free(copy);
+  // The digest resets the state it is taken from, so it is taken from a copy
+  // and feeding can go on.
+  sha256_ctx copy = context_->state;
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&copy, sizeof digest, digest);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
+  hex.reserve(2 * sizeof digest);
+  for (const std::uint8_t byte : digest) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
   }
   return hex;
 }

@@ -1,4 +1,4 @@
-// SHA-256 through the system's libcrypto, fed in pieces.
+// SHA-256 through the system's Nettle library, fed in pieces.
 #pragma once
 
 #include <memory>

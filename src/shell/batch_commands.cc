@@ -179,7 +179,9 @@ std::optional<int> RunBatch(std::span<const std::string_view> arguments, Session
       }
     }
     if (parsed.kind == ParsedArguments::Kind::kMenu) return std::nullopt;
-    StartUp(session, ShowsOnly(request) ? StartUpMode::kShowing : StartUpMode::kChanging);
+    // The command runs inside the lock the start-up took, if it took one.
+    const auto lock =
+        StartUp(session, ShowsOnly(request) ? StartUpMode::kShowing : StartUpMode::kChanging);
     return RunCommand(session, request);
   } catch (const SessionEnded&) {
     return kExitBroken;

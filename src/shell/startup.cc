@@ -27,7 +27,7 @@ Status ReadGameDay(Session& session) {
 
 }  // namespace
 
-void StartUp(Session& session, StartUpMode mode) {
+std::optional<WorldLock> StartUp(Session& session, StartUpMode mode) {
   const bool changing = mode == StartUpMode::kChanging;
   for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   session.ownNumber = -1;
@@ -36,16 +36,19 @@ void StartUp(Session& session, StartUpMode mode) {
   // leftover change is looked at without its game directory.
   session.unreadableSettings =
       LoadSettings(session, changing ? MissingSettings::kCreate : MissingSettings::kLeave);
-  if (!session.unreadableSettings.Ok()) return;
+  if (!session.unreadableSettings.Ok()) return std::nullopt;
   // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
   if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
   // A change a cut-short run left behind is finished or undone first, unless
   // another Tavik is at work: then the next command that changes files does
   // it under the lock. The first marks are saved under the lock too. A
   // command that only shows takes no lock and shows the files as they are.
-  const auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
-  if (lock) RecoverInterrupted(session);
-  if (!session.HostDirSet()) return;
+  // A recovery that could not finish lets the lock go: the command then
+  // takes it again and is refused by the recovery it runs.
+  auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
+  if (lock && !RecoverInterrupted(session)) lock.reset();
+  if (lock) lock->KeepForCommands();
+  if (!session.HostDirSet()) return lock;
   // Nothing is on the screen yet: a failed save here is silent, and the next
   // save reports it. Marks that are there but cannot be read are kept, and
   // so is the trouble, for the commands that need them to show.
@@ -54,6 +57,7 @@ void StartUp(Session& session, StartUpMode mode) {
   session.unreadableState = marks.status;
   const Status day = ReadGameDay(session);
   if (session.unreadableState.Ok()) session.unreadableState = day;
+  return lock;
 }
 
 }  // namespace tavik

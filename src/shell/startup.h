@@ -2,6 +2,9 @@
 // the host directory checked, the marks loaded or taken, the game day read.
 #pragma once
 
+#include <optional>
+
+#include "hostdata/world_lock.h"
 #include "shell/session.h"
 
 namespace tavik {
@@ -15,6 +18,10 @@ enum class StartUpMode {
   kShowing,
 };
 
-void StartUp(Session& session, StartUpMode mode = StartUpMode::kChanging);
+// Returns the world lock when the start-up took it and finished or undid
+// under it whatever a cut-short run left behind. A command that keeps it
+// runs inside it, so the lock is not taken twice and the journal is not read
+// again; the menu drops it at once, since it waits for the user.
+std::optional<WorldLock> StartUp(Session& session, StartUpMode mode = StartUpMode::kChanging);
 
 }  // namespace tavik
