@@ -5,6 +5,7 @@
 #include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "exchange/datafile_replay.h"
+#include "exchange/import_ledger.h"
 #include "exchange/marks.h"
 #include "journal/transaction.h"
 #include "platform/temporary_name.h"
@@ -81,7 +82,65 @@ bool Recover(ExchangeSession& session, Journal& journal) {
   return ShowEnd(console, transaction, finished, "finish the interrupted export");
 }
 
+// What the readable part of a damaged journal says it was doing.
+std::string WhatItWasDoing(const Journal& journal) {
+  const std::string name = journal.name.empty() ? std::string() : " " + UpperFileName(journal.name);
+  switch (journal.kind) {
+    case JournalKind::kImport:
+      return journal.name.empty() ? "an import" : "the import of" + name;
+    case JournalKind::kExport:
+      return journal.name.empty() ? "an export" : "the export of" + name;
+    case JournalKind::kSent:
+      break;
+  }
+  return "keeping mail that was sent";
+}
+
 }  // namespace
+
+Status AbandonDamagedJournal(ExchangeSession& session) {
+  FileSystem& files = session.files;
+  const std::string path = JournalPath(session);
+  JournalRead read = ReadJournal(files, path);
+  if (read.state != JournalState::kDamaged) return {};
+  Journal& journal = read.journal;
+  // What its readable part names is put back where that is sure: appends
+  // cut back only to bytes that are exactly the datafile's, staged copies
+  // removed. Whatever else the change had done stays, so the datafile is
+  // kept from coming in again: a line of it may be lost, none doubled.
+  journal.committed = false;
+  DatafileReplay replay(session, journal);
+  Transaction transaction(session, journal, &replay, JournalOnDisk::kThisOne);
+  if (Status undone = transaction.Undo(); !undone.Ok()) return undone;
+  if (journal.kind == JournalKind::kImport && !journal.datafileDigest.empty()) {
+    ImportLedger ledger = ImportLedger::Load(session);
+    if (!ledger.Read().Ok()) return ledger.Read();
+    if (!ledger.Holds(journal.datafileDigest)) {
+      auto line = ledger.Stage(session, journal.sender, journal.datafileDigest, "", "");
+      if (!line || !files.Rename(line->tempPath, line->target) ||
+          !files.SyncDirectory(DirectoryOf(line->target))) {
+        return Status::Failed(FileOperation::kWriting, kLedgerFileName);
+      }
+    }
+  }
+  // Mail an export carried, as far as the journal names it, is never sent
+  // again while it stays as it was.
+  std::vector<JournalMail> sent = journal.sent;
+  if (journal.kind == JournalKind::kExport) {
+    sent.insert(sent.end(), journal.mail.begin(), journal.mail.end());
+  }
+  if (!sent.empty()) {
+    Journal left;
+    left.kind = JournalKind::kSent;
+    left.sent = sent;
+    left.committed = true;
+    return WriteWholeJournal(files, path, left);
+  }
+  if (!files.Remove(path) && files.Stat(path)) {
+    return Status::Failed(FileOperation::kDeleting, kJournalFileName);
+  }
+  return {};
+}
 
 bool ExchangeSession::RecoverInterrupted() {
   if (!tavik::RecoverInterrupted(*this)) return false;
@@ -96,7 +155,13 @@ bool RecoverInterrupted(ExchangeSession& session) {
   Console& console = session.console;
   JournalRead read = ReadJournal(session.files, JournalPath(session));
   if (read.state == JournalState::kDamaged) {
-    WriteColourLine(console, "`@The journal TAVIKJ.DAT is damaged!");
+    {
+      const ErrorLines error(console);
+      WriteColourLine(console, "`@The journal TAVIKJ.DAT is damaged!");
+      WriteColourLine(console, "`0It was " + WhatItWasDoing(read.journal) +
+                                   ". To go on without doubling a line:");
+      WriteColourLine(console, "`0tavik abandon (see man tavik).");
+    }
     WaitForKey(console);
     return false;
   }

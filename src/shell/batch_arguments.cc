@@ -76,7 +76,7 @@ struct CommandSpec {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-constexpr std::array<CommandSpec, 8> kCommands = {{
+constexpr std::array<CommandSpec, 9> kCommands = {{
     {"convert", BatchCommand::kConvert, "", 0, 0, kNoOptions, nullptr,
      "convert PLAYER.DAT for a Tavik game (menu C)",
      "Turns the one-character PLAYER.DAT into the file of ten records, as menu C\n"
@@ -114,6 +114,15 @@ constexpr std::array<CommandSpec, 8> kCommands = {{
      "the number N is taken for player N, from whatever world it comes: for a\n"
      "participant who moved to a new machine. Until then a datafile of N from\n"
      "another world is named by every round and never imported.\n"},
+    {"abandon", BatchCommand::kAbandon, "", 0, 0, kNoOptions, nullptr,
+     "go on past a damaged journal, doubling nothing",
+     "A journal TAVIKJ.DAT that cannot be read whole stops every command that\n"
+     "changes files. abandon puts back what its readable part names where that is\n"
+     "sure (appended lines that are exactly the datafile's, copies not yet in\n"
+     "place), keeps the datafile it names from being imported again and the mail\n"
+     "it names from being sent again, and removes it. Nothing comes in or goes out\n"
+     "twice; a line of that datafile may be lost: ask its sender for the lines you\n"
+     "miss.\n"},
     {"status", BatchCommand::kStatus, "[--json] [DIR]", 0, 1, kJsonOption, nullptr,
      "show this world, and the folder DIR, at a glance",
      "Shows this world: the player number and character, the KEZA directory and\n"

@@ -13,7 +13,17 @@
 
 namespace tavik {
 
-enum class BatchCommand { kConvert, kExport, kImport, kPlayer, kGame, kExchange, kForget, kStatus };
+enum class BatchCommand {
+  kConvert,
+  kExport,
+  kImport,
+  kPlayer,
+  kGame,
+  kExchange,
+  kForget,
+  kStatus,
+  kAbandon
+};
 
 inline constexpr int kDefaultKeepDays = 30;
 

@@ -1,10 +1,13 @@
 #include "shell/batch_commands.h"
 
 #include "console/colour_writer.h"
+#include "console/screen_rhythm.h"
 #include "console/text.h"
 #include "exchange/export_command.h"
 #include "exchange/import_command.h"
+#include "exchange/journal_recovery.h"
 #include "hostdata/convert.h"
+#include "hostdata/world_lock.h"
 #include "platform/working_directory.h"
 #include "round/exchange_round.h"
 #include "round/news_bookkeeping.h"
@@ -101,6 +104,17 @@ int Game(Session& session, const std::vector<std::string>& operands) {
   return ExitStatusOf(result.outcome);
 }
 
+int Abandon(Session& session) {
+  const auto lock = EnterWorld(session, Interrupted::kLeave);
+  if (!lock) return kExitRefused;
+  if (Status abandoned = AbandonDamagedJournal(session); !abandoned.Ok()) {
+    ReportFailureOnOwnLine(session.console, abandoned);
+    return kExitFailed;
+  }
+  WriteColourLine(session.console, "`0The journal is gone; nothing it named can come in twice.");
+  return kExitDone;
+}
+
 int Exchange(Session& session, const BatchRequest& request) {
   return ExitStatusOf(
       RunExchangeRound(session, {request.operands[0], request.keepDays, request.quiet}));
@@ -122,6 +136,11 @@ int RunCommand(Session& session, const BatchRequest& request) {
                        request.command != BatchCommand::kStatus;
   // A file there but unreadable is a failed file operation, not a refusal.
   if (!StartFilesRead(session, guarded)) return kExitFailed;
+  // What the start-up could not finish or undo it has named: abandon is
+  // the one command that goes on past it.
+  if (session.recoveryStopped && request.command != BatchCommand::kAbandon && guarded) {
+    return kExitFailed;
+  }
   if (guarded && !PassesGuards(session)) return kExitRefused;
   switch (request.command) {
     case BatchCommand::kConvert:
@@ -138,6 +157,8 @@ int RunCommand(Session& session, const BatchRequest& request) {
       return ExitStatusOf(ForgetPlayer(session, *TextToInt16(request.operands[0])));
     case BatchCommand::kStatus:
       return Status(session, request);
+    case BatchCommand::kAbandon:
+      return Abandon(session);
     case BatchCommand::kExchange:
       break;
   }

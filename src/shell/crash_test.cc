@@ -17,6 +17,7 @@
 #include "journal/journal.h"
 #include "memory_file_system.h"
 #include "scripted_console.h"
+#include "shell/batch_commands.h"
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -494,9 +495,39 @@ TEST_F(RecoveryScreenTest, ADamagedJournalStopsConvertExportAndImport) {
   const std::string damaged = "TAVIKJ 1 import\nname 41\n";
   files.WriteFile("tavikj.dat", damaged);
   const Files before = WorldOf(files);
-  EXPECT_EQ(StartScreen(files, " itkdata.5\r e c q"), "The journal TAVIKJ.DAT is damaged!\n");
+  EXPECT_EQ(StartScreen(files, " itkdata.5\r e c q"),
+            "The journal TAVIKJ.DAT is damaged!\n"
+            "It was the import of A. To go on without doubling a line:\n"
+            "tavik abandon (see man tavik).\n");
   EXPECT_TRUE(HasRun({"The journal TAVIKJ.DAT is damaged!", 12, 0}));
   EXPECT_EQ(WorldOf(files), before) << "nothing imported, exported or converted; the journal kept";
+}
+
+// A journal damaged where no run can read it: `tavik abandon` puts back
+// what is sure, and the datafile it names never comes in twice, whether the
+// import had got as far as its appends or as far as its commit.
+TEST_F(RecoveryScreenTest, AbandoningADamagedJournalDoublesNothing) {
+  const std::function<bool(const MemoryFileSystem&, const Journal&)> states[] = {NewsAppended,
+                                                                                 Committed};
+  for (const auto& state : states) {
+    auto files = KilledWhen(true, kImportKeys, state);
+    ASSERT_TRUE(files);
+    std::string journal = *files->ReadFile("tavikj.dat");
+    journal[journal.size() / 2] = '!';
+    files->WriteFile("tavikj.dat", journal);
+    testing::ScriptedConsole console("   ");
+    Session session(console, *files, clock);
+    const std::string_view abandon[] = {"abandon"};
+    EXPECT_EQ(RunBatch(abandon, session), 0) << console.Transcript();
+    EXPECT_EQ(files->ReadFile("tavikj.dat"), std::nullopt);
+    // The datafile again, by hand: refused, as imported before.
+    const std::string again = Run(*files, kImportKeys);
+    EXPECT_NE(again.find("This datafile was imported before."), std::string::npos) << again;
+    const Files world = WorldOf(*files);
+    const std::string news = world.at("host/LOGNOW.TXT");
+    EXPECT_LE(std::count(news.begin(), news.end(), '\n'), 6) << news;
+    EXPECT_LE(ExperienceOf(world, 2), kOwnExperience + 150) << "the award at most once";
+  }
 }
 
 }  // namespace

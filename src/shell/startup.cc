@@ -46,7 +46,10 @@ std::optional<WorldLock> StartUp(Session& session, StartUpMode mode) {
   // A recovery that could not finish lets the lock go: the command then
   // takes it again and is refused by the recovery it runs.
   auto lock = changing ? WorldLock::TakeIfFree(session) : std::nullopt;
-  if (lock && !RecoverInterrupted(session)) lock.reset();
+  if (lock && !RecoverInterrupted(session)) {
+    lock.reset();
+    session.recoveryStopped = true;
+  }
   if (lock) lock->KeepForCommands();
   if (!session.HostDirSet()) return lock;
   // Nothing is on the screen yet: a failed save here is silent, and the next

@@ -69,10 +69,11 @@ TEST(ShellEndToEnd, EndOfInputAndBreakAtTheStartUpKeyWaitEndWith255) {
   world.WriteWork("tavikj.dat", "not a journal\r\n");
   const ProgramRun ended = RunTavik(world.Work(""), "");
   EXPECT_EQ(ended.exitCode, 255);
-  EXPECT_TRUE(ended.output.ends_with("The journal TAVIKJ.DAT is damaged!\r\n"));
+  EXPECT_NE(ended.output.find("The journal TAVIKJ.DAT is damaged!\r\n"), std::string::npos);
+  EXPECT_TRUE(ended.output.ends_with("tavik abandon (see man tavik).\r\n"));
   const ProgramRun broken = RunTavik(world.Work(""), "\x03");
   EXPECT_EQ(broken.exitCode, 255);
-  EXPECT_TRUE(broken.output.ends_with("damaged!\r\n^C\r\n"));
+  EXPECT_TRUE(broken.output.ends_with("(see man tavik).\r\n^C\r\n"));
 }
 
 TEST(ShellEndToEnd, ControlBytesAreNeverSentToTheTerminal) {
