@@ -16,7 +16,8 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsValidUtf8) {
       {"a\r\nb\tc", R"("a\r\nb\tc")"},
       {"\x1b[2J\x7f", R"("\u001b[2J\u007f")"},
       {std::string_view("nul\0end", 7), R"("nul\u0000end")"},
-      {"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x97\xa1", "\"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x97\xa1\""},
+      {"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x97\xa1",
+       "\"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x97\xa1\""},
       // Bytes that are no UTF-8 (a code page's letters, a cut sequence, an
       // overlong form, a surrogate) become the code point of their value.
       {"\x84\x94", R"("\u0084\u0094")"},
