@@ -59,6 +59,7 @@ void ShowFailure(Console& console, const Status& failure) {
 
 void ShowFailures(Console& console, const std::vector<Status>& failures) {
   std::vector<std::string> texts;
+  texts.reserve(failures.size());
   for (const Status& failure : failures) texts.push_back(FailureText(failure));
   const std::vector<std::string_view> messages(texts.begin(), texts.end());
   FailProgressWith(console, messages);

@@ -7,6 +7,17 @@
 
 namespace tavik {
 
+std::vector<std::string_view> SplitAtBlanks(std::string_view line) {
+  std::vector<std::string_view> words;
+  while (!line.empty()) {
+    const auto blank = line.find(' ');
+    words.push_back(line.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    line.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
 std::string UpperText(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);

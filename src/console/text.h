@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textfile/text_rules.h"
 
@@ -13,6 +14,10 @@ namespace tavik {
 
 // Changes only the bytes a..z, to A..Z.
 std::string UpperText(std::string_view text);
+
+// The words of a line of Tavik's own files, split at single blanks (two
+// blanks in a row give an empty word).
+std::vector<std::string_view> SplitAtBlanks(std::string_view line);
 
 // A path as a message names it: the file's own name upper-cased as by
 // UpperText, the directories before it as they were given.

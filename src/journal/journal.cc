@@ -107,18 +107,6 @@ std::string CheckLine(std::string_view word, std::string_view before) {
   return Line({std::string(word), digest.HexDigest()});
 }
 
-// The words of one line, split at single blanks.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  while (!line.empty()) {
-    const auto blank = line.find(' ');
-    words.push_back(line.substr(0, blank));
-    if (blank == std::string_view::npos) break;
-    line.remove_prefix(blank + 1);
-  }
-  return words;
-}
-
 // Reads one entry line into the journal; false when it is not one.
 bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
   if (w.empty()) return false;
@@ -238,7 +226,7 @@ JournalRead DecodeJournal(std::string_view bytes) {
     // whole.
     if (end == std::string_view::npos) break;
     const std::string_view line = bytes.substr(position, end - position);
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = SplitAtBlanks(line);
     if (first) {
       const auto kind = words.size() == 3 ? ValueOf(kKindWords, words[2]) : std::nullopt;
       if (line.substr(0, kMagic.size()) != kMagic || !kind) return read;

@@ -447,6 +447,7 @@ class Round {
   Outcome Prune() {
     std::vector<FolderFile> files;
     const auto mine = OwnDatafiles(scan_, session_.ownNumber, world_);
+    files.reserve(mine.size());
     for (const FolderDatafile* datafile : mine)
       files.push_back({datafile->name, datafile->modified});
     Outcome outcome = Outcome::kDone;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "console/text.h"
 #include "hostdata/host_files.h"
 #include "journal/staging_writer.h"
 #include "textfile/present_file.h"
@@ -19,17 +20,6 @@ constexpr std::size_t kLongest = std::size_t{1} << 20;
 std::string OrNone(const std::string& text) { return text.empty() ? std::string(kNone) : text; }
 std::string FromNone(std::string_view word) {
   return word == kNone ? std::string() : std::string(word);
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  while (!line.empty()) {
-    const auto blank = line.find(' ');
-    words.push_back(line.substr(0, blank));
-    if (blank == std::string_view::npos) break;
-    line.remove_prefix(blank + 1);
-  }
-  return words;
 }
 
 template <typename Number>
@@ -61,7 +51,7 @@ std::optional<RoundState> ParseRoundState(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find(kLineEnd);
     if (end == std::string_view::npos) return std::nullopt;
-    const std::vector<std::string_view> words = Words(text.substr(0, end));
+    const std::vector<std::string_view> words = SplitAtBlanks(text.substr(0, end));
     text.remove_prefix(end + kLineEnd.size());
     if (words.size() == 4 && words[0] == kPlayerWord) {
       std::size_t player = 0;
