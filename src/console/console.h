@@ -58,6 +58,11 @@ class Console {
   // for scripts sends them apart, to the standard error.
   virtual void BeginErrorLines() {}
   virtual void EndErrorLines() {}
+
+  // Writes, as it is, what only a log shows after the screen's text: where
+  // and why a file operation failed. A screen keeps its text as it is and
+  // writes nothing.
+  virtual void WriteForLog(std::string_view /*text*/) {}
 };
 
 // Holds signals for the lifetime of a scope.

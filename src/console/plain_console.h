@@ -34,6 +34,7 @@ class PlainConsole final : public Console {
   void EndOnPendingSignal() override;
   void BeginErrorLines() override;
   void EndErrorLines() override;
+  void WriteForLog(std::string_view text) override { Write(text); }
 
  private:
   // One output stream. Empty lines only separate: none comes first, and

@@ -116,7 +116,9 @@ Status TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
 Status SaveMarks(ExchangeSession& session) {
   // Put in place at once, so no digest of the old file is wanted.
   auto file = WriteMarksBeside(session, BeforeDigest::kSkip);
-  if (!file || !file->Commit()) return Status::Failed(FileOperation::kWriting, kMarksFileName);
+  if (!file || !file->Commit()) {
+    return Status::Failed(FileOperation::kWriting, kMarksFileName, session.files.LastFailure());
+  }
   session.marksInFile = session.marks;
   return {};
 }

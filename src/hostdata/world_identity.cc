@@ -65,7 +65,7 @@ LoadedWorldIdentity LoadWorldIdentity(HostSession& session) {
 Status SaveWorldIdentity(HostSession& session, const WorldIdentity& identity) {
   auto file = session.files.BeginReplace(session.HostFile(kWorldFileName));
   if (!file || !file->Append(WorldIdentityText(identity)) || !file->Commit()) {
-    return Status::Failed(FileOperation::kWriting, kWorldFileName);
+    return Status::Failed(FileOperation::kWriting, kWorldFileName, session.files.LastFailure());
   }
   return {};
 }

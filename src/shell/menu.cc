@@ -86,7 +86,7 @@ bool StartFilesRead(Session& session, bool changesWorld) {
   for (const Status* unread : {&session.unreadableSettings, &session.unreadableState}) {
     if (unread == &session.unreadableState && !changesWorld) break;
     if (!unread->Ok()) {
-      ShowMessage(session.console, FailureText(*unread));
+      ShowFailureMessage(session.console, *unread);
       return false;
     }
   }

@@ -20,7 +20,9 @@ Status ReadGameDay(Session& session) {
   if (!opened.file) return opened.status;
   std::string line;
   opened.file->ReadLine(line);
-  if (opened.file->Failed()) return Status::Failed(FileOperation::kReading, kTimeFileName);
+  if (opened.file->Failed()) {
+    return Status::Failed(FileOperation::kReading, kTimeFileName, session.files.LastFailure());
+  }
   session.gameDay = TextToInt16(line).value_or(0);
   return {};
 }
