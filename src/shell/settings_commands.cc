@@ -80,6 +80,7 @@ SettingResult RunSetHostDir(Session& session, std::string_view entry) {
   const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));
   if (!FileExists(session.files, gameFile)) return {Outcome::kRefused, candidate, {}};
   session.hostDir = candidate;
+  session.absentHostDir.reset();
   return Saved(session, candidate);
 }
 

@@ -78,7 +78,8 @@ struct TwinWorlds : ::testing::Test {
   std::map<std::string, std::string> Files(const std::string& work) const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(work)) {
-      if (!entry.is_regular_file()) continue;
+      // Each world's identity is its own, made at random.
+      if (!entry.is_regular_file() || entry.path().filename() == "tavikw.dat") continue;
       std::string content = testing::ReadFile(entry.path().string());
       const std::size_t time = content.find("(*-  Time: ");
       if (time != std::string::npos) content.erase(time, content.find('\r', time) - time);
