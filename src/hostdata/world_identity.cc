@@ -12,7 +12,7 @@ constexpr std::string_view kOwnerWord = "owner ";
 constexpr std::size_t kWorldDigits = 16;
 constexpr std::size_t kShortDigits = 8;
 // The file is two short lines; one that is not is damaged anyway.
-constexpr std::size_t kLongest = 64 * 1024;
+constexpr std::size_t kLongest = std::size_t{64} * 1024;
 
 bool IsWorld(std::string_view text) {
   return text.size() == kWorldDigits &&

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +22,7 @@ std::string CurrentDirectory() {
 std::string ResolvedDirectory(const std::string& dir) {
   char path[PATH_MAX];
   return realpath(dir.empty() ? "." : dir.c_str(), path) != nullptr ? std::string(path)
-                                                                    : std::string();
+                                                                     : std::string();
 }
 
 }  // namespace tavik
