@@ -690,7 +690,8 @@ TEST_F(SharedFolder, ADatafileThatCannotBeCopiedIsPassedOver) {
   const CommandRun blocked = Round(aldric);
   EXPECT_EQ(blocked.exitCode, 2);
   for (const std::string& name : names) {
-    EXPECT_NE(blocked.error.find("Error writing TAVIKX.DAT!\nLeft in the folder for the next "
+    EXPECT_NE(blocked.error.find("Error writing TAVIKX.DAT! (" + aldric.work +
+                                 "tavikx.dat: Is a directory)\nLeft in the folder for the next "
                                  "round: " +
                                  name + "\n"),
               std::string::npos)
