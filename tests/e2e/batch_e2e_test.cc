@@ -206,6 +206,21 @@ TEST_F(TwinWorlds, BookkeepingThatCannotBeWrittenStopsTheCommandWithNothingChang
   EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
 }
 
+// A game file that cannot be written is named, in a log, with its directory
+// and the system's reason; read-only stops root too, so this holds for every
+// user.
+TEST_F(TwinWorlds, AGameFileThatCannotBeWrittenIsNamedWithItsPathAndReason) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::permissions(batch + "game/LOGNOW.TXT", fs::perms::owner_read | fs::perms::group_read);
+  testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@LOGSTART",
+                                                        "news from five", "@LOGEND", "@DATAEND"}));
+  const CommandRun run = RunTavikCommand(batch, {"import", "tkdata.5"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.error,
+            "Error writing LOGNOW.TXT! (" + batch + "game/LOGNOW.TXT: Permission denied)\n");
+  EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
+}
+
 // A link under the lock's name would let two rounds run at once and send the
 // news twice: the command is refused instead.
 TEST_F(TwinWorlds, ALockFileThatIsALinkRefusesTheCommand) {
