@@ -64,6 +64,11 @@ class Console {
   // runs others and reports them in lines of its own (an exchange round).
   virtual void BeginMutedLines() {}
   virtual void EndMutedLines() {}
+
+  // Writes, as it is, what only a log shows after the screen's text: where
+  // and why a file operation failed. A screen keeps its text as it is and
+  // writes nothing.
+  virtual void WriteForLog(std::string_view /*text*/) {}
 };
 
 // Holds signals for the lifetime of a scope.

@@ -36,6 +36,7 @@ class PlainConsole final : public Console {
   void EndErrorLines() override;
   void BeginMutedLines() override { ++mutedDepth_; }
   void EndMutedLines() override { --mutedDepth_; }
+  void WriteForLog(std::string_view text) override { Write(text); }
 
  private:
   // One output stream. Empty lines only separate: none comes first, and

@@ -9,6 +9,7 @@
 #include "console/colour_writer.h"
 #include "console/keys.h"
 #include "console/screen_rhythm.h"
+#include "scripted_console.h"
 
 namespace tavik {
 namespace {
@@ -53,6 +54,32 @@ TEST_F(PlainConsoleTest, ColoursGoAndEachLineEndsInOneLineFeed) {
   WaitForKey(console);
   EXPECT_EQ(out.Text(), "Exporting player 3's data...Done\n\nExport complete: TKDATA.OUT\n");
   EXPECT_EQ(error.Text(), "");
+}
+
+// A log names the file with its directory and the system's reason after the
+// screen's text; a screen shows only its text.
+TEST_F(PlainConsoleTest, AFailureTellsWhereAndWhyAfterTheScreensText) {
+  const Status denied = Status::Failed(FileOperation::kWriting, "tavikl.dat",
+                                       {"/home/a/tavik/tavikl.dat", "Permission denied"});
+  ReportFailureOnOwnLine(console, denied);
+  ShowProgress(console, "`0Exporting...");
+  ShowFailure(console, Status::Failed(FileOperation::kReading, "time.dat", {"/g/time.dat", ""}));
+  ShowFailureMessage(console, Status::Failed(FileOperation::kDeleting, "mail3.dat"));
+  EXPECT_EQ(error.Text(),
+            "Error writing TAVIKL.DAT! (/home/a/tavik/tavikl.dat: Permission denied)\n"
+            "\nError reading TIME.DAT! (/g/time.dat)\n\nError deleting MAIL3.DAT!\n");
+
+  testing::ScriptedConsole screen;
+  ReportFailureOnOwnLine(screen, denied);
+  EXPECT_EQ(screen.Transcript(), "Error writing TAVIKL.DAT!\n");
+}
+
+TEST(FailureNaming, APrivateCopysFailureIsShownAsTheFileTheUserKnows) {
+  const Status copy = Status::Failed(FileOperation::kReading, "tavikx.dat",
+                                     {"/home/a/tavik/tavikx.dat", "Input/output error"});
+  const Status shown = copy.Naming("TKDATA.30A", "/sync/tavik/TKDATA.30A");
+  EXPECT_EQ(FailureText(shown), "`@Error reading TKDATA.30A!");
+  EXPECT_EQ(FailureDetailText(shown), " (/sync/tavik/TKDATA.30A: Input/output error)");
 }
 
 TEST_F(PlainConsoleTest, EmptyLinesOnlySeparate) {

@@ -1,6 +1,5 @@
 #include "console/screen_rhythm.h"
 
-#include <span>
 #include <vector>
 
 #include "console/colour_writer.h"
@@ -9,14 +8,41 @@
 namespace tavik {
 namespace {
 
-// "Error" to end the progress line, an empty line, the messages, a key wait.
-void FailProgressWith(Console& console, std::span<const std::string_view> messages) {
+// "Error" to end the progress line, an empty line, then what `writeLines`
+// writes, and a key wait.
+template <typename WriteLines>
+void FailProgressWith(Console& console, const WriteLines& writeLines) {
   console.Write("Error");
   console.LineEnd();
   const ErrorLines error(console);
   console.LineEnd();
-  for (const std::string_view message : messages) WriteColourLine(console, message);
+  writeLines();
   WaitForKey(console);
+}
+
+// Two line ends, what `writeLine` writes, a key wait.
+template <typename WriteLine>
+void MessageWith(Console& console, const WriteLine& writeLine) {
+  const ErrorLines error(console);
+  console.LineEnd();
+  console.LineEnd();
+  writeLine();
+  WaitForKey(console);
+}
+
+// What `writeLine` writes, on a line of its own.
+template <typename WriteLine>
+void OnOwnLineWith(Console& console, const WriteLine& writeLine) {
+  if (!console.AtLineStart()) console.LineEnd();
+  const ErrorLines error(console);
+  writeLine();
+}
+
+// The failure's text, and in a log where and why, on a line.
+void WriteFailureLine(Console& console, const Status& failure) {
+  WriteColour(console, FailureText(failure));
+  console.WriteForLog(FailureDetailText(failure));
+  console.LineEnd();
 }
 
 }  // namespace
@@ -32,41 +58,44 @@ void EndProgress(Console& console) {
 }
 
 void ShowMessage(Console& console, std::string_view message) {
-  const ErrorLines error(console);
-  console.LineEnd();
-  console.LineEnd();
-  WriteColourLine(console, message);
-  WaitForKey(console);
+  MessageWith(console, [&] { WriteColourLine(console, message); });
 }
 
 void FailProgress(Console& console, std::string_view message) {
-  FailProgressWith(console, {&message, 1});
+  FailProgressWith(console, [&] { WriteColourLine(console, message); });
 }
 
 void ReportOnOwnLine(Console& console, std::string_view message) {
-  if (!console.AtLineStart()) console.LineEnd();
-  const ErrorLines error(console);
-  WriteColourLine(console, message);
+  OnOwnLineWith(console, [&] { WriteColourLine(console, message); });
 }
 
 std::string FailureText(const Status& failure) {
   return "`@Error " + std::string(failure.Verb()) + " " + failure.File() + "!";
 }
 
+std::string FailureDetailText(const Status& failure) {
+  const FailureDetail& detail = failure.Detail();
+  if (detail.path.empty()) return {};
+  if (detail.reason.empty()) return " (" + detail.path + ")";
+  return " (" + detail.path + ": " + detail.reason + ")";
+}
+
+void ShowFailureMessage(Console& console, const Status& failure) {
+  MessageWith(console, [&] { WriteFailureLine(console, failure); });
+}
+
 void ShowFailure(Console& console, const Status& failure) {
-  FailProgress(console, FailureText(failure));
+  FailProgressWith(console, [&] { WriteFailureLine(console, failure); });
 }
 
 void ShowFailures(Console& console, const std::vector<Status>& failures) {
-  std::vector<std::string> texts;
-  texts.reserve(failures.size());
-  for (const Status& failure : failures) texts.push_back(FailureText(failure));
-  const std::vector<std::string_view> messages(texts.begin(), texts.end());
-  FailProgressWith(console, messages);
+  FailProgressWith(console, [&] {
+    for (const Status& failure : failures) WriteFailureLine(console, failure);
+  });
 }
 
 void ReportFailureOnOwnLine(Console& console, const Status& failure) {
-  ReportOnOwnLine(console, FailureText(failure));
+  OnOwnLineWith(console, [&] { WriteFailureLine(console, failure); });
 }
 
 }  // namespace tavik

@@ -33,8 +33,15 @@ void ReportOnOwnLine(Console& console, std::string_view message);
 // A failed file operation as the screen names it: "`@Error writing NAME!".
 std::string FailureText(const Status& failure);
 
-// FailProgress with the failure's text: the one way a command that stops on
-// a failed file operation shows it.
+// Where and why it failed, for a log: " (/home/a/tavik/tavikl.dat:
+// Permission denied)"; empty when the failure does not tell.
+std::string FailureDetailText(const Status& failure);
+
+// ShowMessage with the failure's text, and in a log where and why.
+void ShowFailureMessage(Console& console, const Status& failure);
+
+// FailProgress with the failure's text (and in a log where and why): the one
+// way a command that stops on a failed file operation shows it.
 void ShowFailure(Console& console, const Status& failure);
 
 // FailProgress for several failures at once, each named on its own line.

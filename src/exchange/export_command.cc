@@ -53,7 +53,9 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   const std::string outPath = ExportPath(session, options);
   const std::optional<FileStatus> garden = files.Stat(session.HostFile(kGardenFile));
   const bool gardenIsDatafile = SameAsGarden(garden, files.Stat(outPath));
-  const Status notWritten = Status::Failed(FileOperation::kWriting, options.name);
+  const auto notWritten = [&] {
+    return Status::Failed(FileOperation::kWriting, options.name, files.LastFailure());
+  };
 
   Journal journal;
   journal.kind = JournalKind::kExport;
@@ -79,7 +81,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip, StagedDigest::kSkip);
   if (!file) {
     exported.notBegun = true;
-    return abandon(notWritten);
+    return abandon(notWritten());
   }
   // In a shared folder no start-up sweeps up what a kill leaves: the journal
   // names the temporary file before the first byte goes into it.
@@ -109,7 +111,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     return exported;
   }
   const auto datafile = out.Flush() ? file->Stage(options.role) : std::nullopt;
-  if (!datafile) return abandon(notWritten);
+  if (!datafile) return abandon(notWritten());
   // A link is replaced where it leads.
   journal.datafile = datafile->target;
   journal.staged.push_back(*datafile);
@@ -139,7 +141,9 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   // The marks commit with the datafile, or nothing does: marks left behind
   // would send the same board lines again.
   auto marks = StageMarks(session);
-  if (!marks) return abandon(Status::Failed(FileOperation::kWriting, kMarksFileName));
+  if (!marks) {
+    return abandon(Status::Failed(FileOperation::kWriting, kMarksFileName, files.LastFailure()));
+  }
   journal.staged.push_back(std::move(*marks));
   if (options.stageExtra) {
     if (Status extra = options.stageExtra(journal.staged, exported.newsLinesRead); !extra.Ok()) {
@@ -154,7 +158,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     // in place until then.
     exported.unfinished = true;
     if (files.Stat(datafile->tempPath)) {
-      exported.failure = notWritten;
+      exported.failure = notWritten();
     } else {
       exported.survived.push_back(placed);
     }
@@ -193,13 +197,15 @@ ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOve
   {
     auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
     if (!playerFile) {
-      return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
+      return Failed(
+          Status::Failed(FileOperation::kOpening, kPlayerFileName, session.files.LastFailure()));
     }
     if (!playerFile->IsConverted()) {
       return Refused(ExportRefusal::kNotConverted);
     }
     if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
-      return Failed(Status::Failed(FileOperation::kReading, kPlayerFileName));
+      return Failed(
+          Status::Failed(FileOperation::kReading, kPlayerFileName, session.files.LastFailure()));
     }
   }
 

@@ -70,7 +70,9 @@ class ApplyingHandler final : public DatafileHandler {
     return true;
   }
 
-  Status WriteFailure() const { return Status::Failed(FileOperation::kWriting, failedName_); }
+  Status WriteFailure() const {
+    return Status::Failed(FileOperation::kWriting, failedName_, failedDetail_);
+  }
 
  private:
   bool Open(const std::string& name, std::optional<Section> section) {
@@ -81,6 +83,8 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool Fail(const std::string& name) {
     failedName_ = name;
+    // Taken now: it is the failure of the operation that just went wrong.
+    failedDetail_ = session_.files.LastFailure();
     return false;
   }
 
@@ -91,13 +95,16 @@ class ApplyingHandler final : public DatafileHandler {
   std::map<std::string, std::unique_ptr<SectionSink>> sinks_;
   SectionSink* open_ = nullptr;
   std::string failedName_;
+  FailureDetail failedDetail_;
 };
 
 }  // namespace
 
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
                      const SinkOpener& opener, BattleTally* tally) {
-  const auto unread = [&path] { return Status::Failed(FileOperation::kReading, path); };
+  const auto unread = [&] {
+    return Status::Failed(FileOperation::kReading, path, session.files.LastFailure());
+  };
   auto file = session.files.OpenForLastReading(path);
   if (!file) return unread();
   TextReader reader(std::move(file));

@@ -73,7 +73,7 @@ Status NoteAppendedFiles(ExchangeSession& session, const DatafileCheck& check, J
     } else {
       auto file = session.files.OpenForUpdate(append.path);
       const auto point = file ? FindAppendPoint(*file) : std::nullopt;
-      if (!point) return Status::Failed(FileOperation::kWriting, name);
+      if (!point) return Status::Failed(FileOperation::kWriting, name, session.files.LastFailure());
       append.start = point->start;
       append.tail = point->tail;
     }
@@ -148,11 +148,17 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (Status taken = TakeMarks(session, nullptr, &applied.staged); !taken.Ok()) return undo(taken);
   journal.staged = applied.staged;
   auto marks = StageMarks(session);
-  if (!marks) return undo(Status::Failed(FileOperation::kWriting, kMarksFileName));
+  if (!marks) {
+    return undo(
+        Status::Failed(FileOperation::kWriting, kMarksFileName, session.files.LastFailure()));
+  }
   journal.staged.push_back(std::move(*marks));
   auto ledgerLine =
       ledger.Stage(session, check.sender, check.contentDigest, check.time, check.date);
-  if (!ledgerLine) return undo(Status::Failed(FileOperation::kWriting, kLedgerFileName));
+  if (!ledgerLine) {
+    return undo(
+        Status::Failed(FileOperation::kWriting, kLedgerFileName, session.files.LastFailure()));
+  }
   journal.staged.push_back(std::move(*ledgerLine));
   if (bookkeeping) {
     if (Status kept = bookkeeping->Stage(journal.staged); !kept.Ok()) return undo(kept);
@@ -209,7 +215,10 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
   if (!playerFile || !playerFile->IsConverted()) {
     EndProgress(console);
     ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
-    if (!playerFile) return Failed(Status::Failed(FileOperation::kOpening, kPlayerFileName));
+    if (!playerFile) {
+      return Failed(
+          Status::Failed(FileOperation::kOpening, kPlayerFileName, session.files.LastFailure()));
+    }
     return Refused(ImportRefusal::kNotConverted);
   }
   playerFile.reset();

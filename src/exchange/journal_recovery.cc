@@ -147,7 +147,7 @@ bool ExchangeSession::RecoverInterrupted() {
   // What another Tavik (or the recovery just now) left in the marks file is
   // where this command starts from.
   const Status followed = FollowMarksFile(*this);
-  if (!followed.Ok()) ShowMessage(console, FailureText(followed));
+  if (!followed.Ok()) ShowFailureMessage(console, followed);
   return followed.Ok();
 }
 

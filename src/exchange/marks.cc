@@ -72,9 +72,10 @@ Status TakeDirtMarks(ExchangeSession& session, const std::string& path, std::str
 }
 
 // The eight marks as TAVIKL.DAT holds them.
-Status ReadMarks(TextReader& reader, HighWaterMarks& marks) {
+Status ReadMarks(const FileSystem& files, TextReader& reader, HighWaterMarks& marks) {
   for (std::string* mark : MarksInFileOrder(marks)) reader.ReadLine(*mark, kBoardLineLimit);
-  return reader.Failed() ? Status::Failed(FileOperation::kReading, kMarksFileName) : Status();
+  if (!reader.Failed()) return {};
+  return Status::Failed(FileOperation::kReading, kMarksFileName, files.LastFailure());
 }
 
 // TAVIKL.DAT's new content, written beside it; nullptr when it cannot be.
@@ -116,7 +117,9 @@ Status TakeMarks(ExchangeSession& session, const LastTwoLines* gardenEnd,
 Status SaveMarks(ExchangeSession& session) {
   // Put in place at once, so no digest of the old file is wanted.
   auto file = WriteMarksBeside(session, BeforeDigest::kSkip);
-  if (!file || !file->Commit()) return Status::Failed(FileOperation::kWriting, kMarksFileName);
+  if (!file || !file->Commit()) {
+    return Status::Failed(FileOperation::kWriting, kMarksFileName, session.files.LastFailure());
+  }
   session.marksInFile = session.marks;
   return {};
 }
@@ -132,7 +135,7 @@ StateLoad LoadMarks(ExchangeSession& session) {
   PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kMarksFileName);
   if (!opened.file) return {opened.status, opened.status.Ok()};
   HighWaterMarks inFile;
-  if (Status read = ReadMarks(*opened.file, inFile); !read.Ok()) return {read};
+  if (Status read = ReadMarks(session.files, *opened.file, inFile); !read.Ok()) return {read};
   session.marks = inFile;
   session.marksInFile = inFile;
   return {};
@@ -143,7 +146,7 @@ Status FollowMarksFile(ExchangeSession& session) {
   PresentFile<TextReader> opened = OpenTextIfPresent(session.files, path, kMarksFileName);
   if (!opened.file) return opened.status;
   HighWaterMarks inFile;
-  if (Status read = ReadMarks(*opened.file, inFile); !read.Ok()) return read;
+  if (Status read = ReadMarks(session.files, *opened.file, inFile); !read.Ok()) return read;
   if (inFile == session.marksInFile) return {};
   session.marks = inFile;
   session.marksInFile = inFile;

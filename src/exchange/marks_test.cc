@@ -72,9 +72,11 @@ TEST_F(MarksTest, AMarksFileThatCannotBeReadIsAFailureNotMissing) {
     files.FailAt(failing, FaultInjectingFileSystem::Mode::kOnce);
     const StateLoad loaded = LoadMarks(session);
     EXPECT_FALSE(loaded.missing);
-    EXPECT_EQ(loaded.status, Status::Failed(FileOperation::kReading, "TAVIKL.DAT"));
+    const Status unread =
+        Status::Failed(FileOperation::kReading, "TAVIKL.DAT", {"tavikl.dat", "Input/output error"});
+    EXPECT_EQ(loaded.status, unread);
     files.FailAt(failing, FaultInjectingFileSystem::Mode::kOnce);
-    EXPECT_EQ(FollowMarksFile(session), Status::Failed(FileOperation::kReading, "TAVIKL.DAT"));
+    EXPECT_EQ(FollowMarksFile(session), unread);
     EXPECT_EQ(session.marks, kept);
     EXPECT_EQ(session.marksInFile, kept);
   }
@@ -114,14 +116,16 @@ TEST_F(MarksTest, ASharedFileThatCannotBeReadLeavesTheMarksAndTheirFile) {
       });
   EXPECT_GE(sharedFailures, 8) << "an open and a read of each of the four files";
   files.FailAt(1, FaultInjectingFileSystem::Mode::kOnce);
-  EXPECT_EQ(TakeMarks(session), Status::Failed(FileOperation::kReading, "BAR.TXT"));
+  EXPECT_EQ(TakeMarks(session), Status::Failed(FileOperation::kReading, "BAR.TXT",
+                                               {world.Host("bar.txt"), "Input/output error"}));
 }
 
 TEST_F(MarksTest, FailedSaveIsHandedBackAndLeavesTheOldFile) {
   world.WriteWork("tavikl.dat", "old\r\n");
   testing::MakeReadOnly(world.Work("tavikl.dat"));
   const Status saved = RenewMarks(session);
-  EXPECT_EQ(saved, Status::Failed(FileOperation::kWriting, "tavikl.dat"));
+  EXPECT_EQ(saved, Status::Failed(FileOperation::kWriting, "tavikl.dat",
+                                  {world.Work("tavikl.dat"), "Permission denied"}));
   console.Write("Reading datafile...");
   ReportFailureOnOwnLine(console, saved);
   EXPECT_EQ(console.Screen(), "Reading datafile...\nError writing TAVIKL.DAT!\n");

@@ -18,8 +18,9 @@ void ShowTwoLines(Console& console, std::string_view first, std::string_view sec
 
 ConvertResult Refused(ConvertRefusal refusal) { return {Outcome::kRefused, {}, refusal}; }
 
-ConvertResult Failed(FileOperation operation) {
-  return {Outcome::kFailed, Status::Failed(operation, kPlayerFileName), ConvertRefusal::kNone};
+ConvertResult Failed(FileOperation operation, const FileSystem& files) {
+  return {Outcome::kFailed, Status::Failed(operation, kPlayerFileName, files.LastFailure()),
+          ConvertRefusal::kNone};
 }
 
 // Writes the ten records beside the old file and renames them over it, so the
@@ -57,17 +58,17 @@ ConvertResult RunConvert(HostSession& session) {
     if (sizeUnread) {
       // The file is there: how much it holds could not be read.
       ShowProgress(console, "`0Reading your character...");
-      return Failed(FileOperation::kReading);
+      return Failed(FileOperation::kReading, session.files);
     }
     // A file too short to hold one whole record holds no character either.
     if (!file || file->RecordCount() == 0) return Refused(ConvertRefusal::kNotFound);
     if (file->RecordCount() > 1) return Refused(ConvertRefusal::kTooManyRecords);
     ShowProgress(console, "`0Reading your character...");
-    if (!file->Read(0, own)) return Failed(FileOperation::kReading);
+    if (!file->Read(0, own)) return Failed(FileOperation::kReading, session.files);
     EndProgress(console);
   }
   ShowProgress(console, "`0Creating new PLAYER.DAT...");
-  if (!WriteTenRecords(session, path, own)) return Failed(FileOperation::kWriting);
+  if (!WriteTenRecords(session, path, own)) return Failed(FileOperation::kWriting, session.files);
   EndProgress(console);
   return {};
 }

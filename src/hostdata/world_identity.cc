@@ -55,17 +55,20 @@ LoadedWorldIdentity LoadWorldIdentity(HostSession& session) {
     text.append(piece);
     return text.size() <= kLongest;
   };
-  const Status unread = Status::Failed(FileOperation::kReading, kWorldFileName);
-  if (ReadEveryPiece(*opened.file, keep) != PiecesRead::kToTheEnd) return {unread, std::nullopt};
+  // A damaged file leaves no system reason: the last operation went well.
+  const auto unread = [&session] {
+    return Status::Failed(FileOperation::kReading, kWorldFileName, session.files.LastFailure());
+  };
+  if (ReadEveryPiece(*opened.file, keep) != PiecesRead::kToTheEnd) return {unread(), std::nullopt};
   auto identity = ParseWorldIdentity(text);
-  if (!identity) return {unread, std::nullopt};
+  if (!identity) return {unread(), std::nullopt};
   return {{}, std::move(identity)};
 }
 
 Status SaveWorldIdentity(HostSession& session, const WorldIdentity& identity) {
   auto file = session.files.BeginReplace(session.HostFile(kWorldFileName));
   if (!file || !file->Append(WorldIdentityText(identity)) || !file->Commit()) {
-    return Status::Failed(FileOperation::kWriting, kWorldFileName);
+    return Status::Failed(FileOperation::kWriting, kWorldFileName, session.files.LastFailure());
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "console/colour_writer.h"
 #include "console/screen_rhythm.h"
+#include "hostdata/world_owner.h"
 
 namespace tavik {
 namespace {
@@ -108,10 +109,11 @@ std::optional<WorldLock> EnterWorld(HostSession& session, Interrupted interrupte
   // since the command before it may have left a journal.
   const bool recovered = std::exchange(session.worldRecovered, false);
   auto lock = WorldLock::Take(session);
-  if (lock && interrupted == Interrupted::kFinishFirst && !inside && !recovered &&
-      !session.RecoverInterrupted()) {
-    return std::nullopt;
-  }
+  if (!lock || interrupted == Interrupted::kLeave || inside) return lock;
+  // The game is claimed before anything of it changes, a leftover change
+  // finished included: a game another working directory owns stays as it is.
+  if (session.HostDirSet() && !ClaimWorld(session)) return std::nullopt;
+  if (!recovered && !session.RecoverInterrupted()) return std::nullopt;
   return lock;
 }
 

@@ -81,10 +81,10 @@ class WorldLock {
 enum class Interrupted { kFinishFirst, kLeave };
 
 // What every command that changes files does once the user has answered it:
-// takes the world lock and, as `interrupted` says, finishes or undoes what a
-// cut-short run left behind (both done already inside a command that holds
-// the lock). nullopt when the command must not run; the screen has said why
-// and a key has been waited for.
+// takes the world lock and, as `interrupted` says, claims the game for this
+// working directory (ClaimWorld) and finishes or undoes what a cut-short run
+// left behind (all done already inside a command that holds the lock). nullopt when the command
+// must not run; the screen has said why and a key has been waited for.
 std::optional<WorldLock> EnterWorld(HostSession& session, Interrupted interrupted);
 
 }  // namespace tavik

@@ -266,7 +266,7 @@ namespace {
 Status ReplaceJournal(FileSystem& files, const std::string& path, std::string_view content) {
   auto file = files.BeginReplace(path);
   if (file && file->Append(content) && file->Commit()) return {};
-  return Status::Failed(FileOperation::kWriting, kJournalFileName);
+  return Status::Failed(FileOperation::kWriting, kJournalFileName, files.LastFailure());
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ void Transaction::Name(const std::string& path) {
 }
 
 Status Transaction::Fail(FileOperation operation, const std::string& path) {
-  if (failure_.Ok()) failure_ = Status::Failed(operation, NameOf(path));
+  if (failure_.Ok())
+    failure_ = Status::Failed(operation, NameOf(path), session_.files.LastFailure());
   return failure_;
 }
 
@@ -310,7 +311,8 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
     if (!journal_.keepDatafile && files.Stat(journal_.datafile) &&
         (check == DatafileCheckOnDelete::kNone || DatafileIntact())) {
       if (!files.Remove(journal_.datafile)) {
-        undeleted_.push_back(Status::Failed(FileOperation::kDeleting, journal_.name));
+        undeleted_.push_back(
+            Status::Failed(FileOperation::kDeleting, journal_.name, files.LastFailure()));
       }
     }
     // Only an export tries again the mail an earlier one could not delete.
@@ -331,7 +333,8 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
       continue;
     }
     if (!files.Remove(mail.path)) {
-      undeleted_.push_back(Status::Failed(FileOperation::kDeleting, NameOf(mail.path)));
+      undeleted_.push_back(
+          Status::Failed(FileOperation::kDeleting, NameOf(mail.path), files.LastFailure()));
       unsentDeletes_.push_back(mail);
       continue;
     }
@@ -453,7 +456,9 @@ Status FlushDirectoriesOf(FileSystem& files, const std::vector<std::string>& pat
   for (const std::string& path : paths) {
     const std::string dir = WithoutDotSteps(DirectoryOf(path));
     if (!flushed.insert(dir).second) continue;
-    if (!files.SyncDirectory(dir)) return Status::Failed(FileOperation::kWriting, NameOf(path));
+    if (!files.SyncDirectory(dir)) {
+      return Status::Failed(FileOperation::kWriting, NameOf(path), files.LastFailure());
+    }
   }
   return {};
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace tavik {
 
 struct FileStatus {
@@ -153,6 +155,11 @@ class FileSystem {
   // Whether two paths name one existing file (through links, or two spellings
   // of one directory). By default the paths are compared as written.
   virtual bool SameFile(const std::string& a, const std::string& b);
+
+  // Where and why the last operation failed, when the last operation on this
+  // file system or on a file it opened failed; empty after one that went
+  // well, and from a file system that cannot tell.
+  virtual FailureDetail LastFailure() const { return {}; }
 };
 
 // The directory part of a path: "." for a bare name.

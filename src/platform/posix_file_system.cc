@@ -10,14 +10,73 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "platform/background_flush.h"
 #include "platform/temporary_name.h"
+#include "platform/working_directory.h"
 
 namespace tavik {
+
+// The last failure of an operation that reads, writes, creates, renames or
+// removes, with errno's text, kept for a message that names it. The probes
+// (Stat, Missing, SameFile, TryLock) leave it alone, so a look at a name
+// after a failed open does not hide why the open failed.
+class PosixFileSystem::FailureNote {
+ public:
+  // Records how an operation on `path` ended: errno as its reason when
+  // `done` is false. Returns `result` unchanged.
+  template <typename Result>
+  Result Took(Result result, const std::string& path) {
+    const int error = errno;
+    const bool done = static_cast<bool>(result);
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (done) {
+      last_ = {};
+    } else {
+      last_ = {Absolute(path), std::strerror(error)};
+    }
+    return result;
+  }
+
+  FailureDetail Last() const {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return last_;
+  }
+
+ private:
+  // A message names the file with its directory, wherever Tavik was started.
+  static std::string Absolute(const std::string& path) {
+    if (path.starts_with('/')) return WithoutDotSteps(path);
+    const std::string here = CurrentDirectory();
+    return here.empty() ? WithoutDotSteps(path) : WithoutDotSteps(here + "/" + path);
+  }
+
+  mutable std::mutex mutex_;
+  FailureDetail last_;
+};
+
 namespace {
 
+using FailureNote = PosixFileSystem::FailureNote;
+
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// A regular file that is not read-only; otherwise errno tells why not. A
+// read-only file is refused for every user, root included, so its reason is
+// the one a denied write gives.
+bool Writable(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if ((st.st_mode & kAnyWriteBit) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
+}
 
 // Retries a system call that a signal interrupted.
 template <typename Call>
@@ -87,10 +146,11 @@ constexpr off_t kReleaseStep = off_t{8} << 20;
 
 class PosixSequentialFile final : public SequentialFile {
  public:
-  PosixSequentialFile(int fd, bool lastReading) : fd_(fd), lastReading_(lastReading) {}
+  PosixSequentialFile(int fd, bool lastReading, std::shared_ptr<FailureNote> note, std::string path)
+      : fd_(fd), lastReading_(lastReading), note_(std::move(note)), path_(std::move(path)) {}
   std::optional<std::size_t> Read(std::span<char> buffer) override {
     const ssize_t n = Retry([&] { return ::read(fd_.Get(), buffer.data(), buffer.size()); });
-    if (n < 0) return std::nullopt;
+    if (!note_->Took(n >= 0, path_)) return std::nullopt;
     read_ += n;
     // Dropped from the cache as the reading goes, the pages of a large file
     // no longer have to be torn down when it is deleted.
@@ -104,22 +164,26 @@ class PosixSequentialFile final : public SequentialFile {
  private:
   FileDescriptor fd_;
   bool lastReading_;
+  std::shared_ptr<FailureNote> note_;
+  std::string path_;
   off_t read_ = 0;
   off_t released_ = 0;
 };
 
-std::unique_ptr<SequentialFile> OpenSequential(const std::string& path, bool lastReading) {
+std::unique_ptr<SequentialFile> OpenSequential(const std::string& path, bool lastReading,
+                                               const std::shared_ptr<FailureNote>& note) {
   const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixSequentialFile>(fd, lastReading);
+  if (!note->Took(fd >= 0, path)) return nullptr;
+  return std::make_unique<PosixSequentialFile>(fd, lastReading, note, path);
 }
 
 class PosixRandomAccessFile final : public RandomAccessFile {
  public:
-  explicit PosixRandomAccessFile(int fd) : fd_(fd) {}
+  PosixRandomAccessFile(int fd, std::shared_ptr<FailureNote> note, std::string path)
+      : fd_(fd), note_(std::move(note)), path_(std::move(path)) {}
   std::optional<std::uint64_t> Size() override {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
+    if (!Took(::fstat(fd_.Get(), &st) == 0)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
   }
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
@@ -129,34 +193,43 @@ class PosixRandomAccessFile final : public RandomAccessFile {
         return ::pread(fd_.Get(), buffer.data() + total, buffer.size() - total,
                        static_cast<off_t>(offset + total));
       });
-      if (n < 0) return std::nullopt;
+      if (!Took(n >= 0)) return std::nullopt;
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
     }
     return total;
   }
   bool WriteAt(std::uint64_t offset, std::string_view data) override {
-    if (!WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true)) return false;
+    if (!Took(WriteAll(fd_.Get(), data, static_cast<off_t>(offset), true))) return false;
     flush_.Written(data.size());
     return true;
   }
   bool Truncate(std::uint64_t size) override {
-    return Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0;
+    return Took(Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0);
   }
   bool Sync() override {
     const bool flushed = flush_.Stop();
-    return Retry([&] { return ::fsync(fd_.Get()); }) == 0 && flushed;
+    return Took(Retry([&] { return ::fsync(fd_.Get()); }) == 0 && flushed);
   }
 
  private:
+  bool Took(bool done) { return note_->Took(done, path_); }
+
   FileDescriptor fd_;
+  std::shared_ptr<FailureNote> note_;
+  std::string path_;
   BackgroundFlush flush_{fd_.Get()};  // after fd_, so it ends before the close
 };
 
 class PosixReplacementFile final : public ReplacementFile {
  public:
-  PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode)
-      : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)), mode_(mode) {}
+  PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode,
+                       std::shared_ptr<FailureNote> note)
+      : fd_(fd),
+        tempPath_(std::move(tempPath)),
+        target_(std::move(target)),
+        mode_(mode),
+        note_(std::move(note)) {}
   ~PosixReplacementFile() override {
     flush_.Stop();
     if (!committed_) {
@@ -164,21 +237,22 @@ class PosixReplacementFile final : public ReplacementFile {
       ::unlink(tempPath_.c_str());
     }
   }
+  // Failures are the target's: the temporary name is no name the user knows.
   bool Append(std::string_view data) override {
-    if (!WriteAll(fd_.Get(), data, 0, false)) return false;
+    if (!Took(WriteAll(fd_.Get(), data, 0, false))) return false;
     flush_.Written(data.size());
     return true;
   }
   bool Commit() override {
-    if (!FlushContent()) return false;
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) return false;
+    if (!Took(FlushContent())) return false;
+    if (!Took(::rename(tempPath_.c_str(), target_.c_str()) == 0)) return false;
     committed_ = true;
     // The new name is in place; a failed directory flush cannot undo that,
     // but it is reported so the caller does not delete what was copied.
-    return FlushDirectory(DirectoryOf(target_));
+    return Took(FlushDirectory(DirectoryOf(target_)));
   }
   std::optional<Staged> Stage() override {
-    if (!FlushContent()) return std::nullopt;
+    if (!Took(FlushContent())) return std::nullopt;
     committed_ = true;  // the temporary file is the journal's to rename or remove now
     return Staged{tempPath_, target_};
   }
@@ -189,8 +263,11 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string tempPath_;
   std::string target_;
   mode_t mode_;
+  std::shared_ptr<FailureNote> note_;
   bool committed_ = false;
   BackgroundFlush flush_{fd_.Get()};
+
+  bool Took(bool done) { return note_->Took(done, target_); }
 
   // Gives the new content the old file's permission bits, flushes it to disk
   // and closes it.
@@ -212,35 +289,33 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() {
+PosixFileSystem::PosixFileSystem() : note_(std::make_shared<FailureNote>()) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   newFileMode_ = 0666 & ~mask;
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForReading(const std::string& path) {
-  return OpenSequential(path, false);
+  return OpenSequential(path, false, note_);
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForLastReading(const std::string& path) {
-  return OpenSequential(path, true);
+  return OpenSequential(path, true, note_);
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) {
-    return nullptr;
-  }
+  if (!note_->Took(::stat(path.c_str(), &st) == 0 && Writable(st), path)) return nullptr;
   const int fd = OpenRegular(path, O_RDWR);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixRandomAccessFile>(fd);
+  if (!note_->Took(fd >= 0, path)) return nullptr;
+  return std::make_unique<PosixRandomAccessFile>(fd, note_, path);
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateForUpdate(const std::string& path) {
   const int fd =
       Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixRandomAccessFile>(fd);
+  if (!note_->Took(fd >= 0, path)) return nullptr;
+  return std::make_unique<PosixRandomAccessFile>(fd, note_, path);
 }
 
 namespace {
@@ -250,7 +325,8 @@ constexpr mode_t kOwnerOnly = 0600;
 // Starts a replacement that gets the mode `forced`, or without it the old
 // file's mode, and `newFileMode` when there is no old file.
 std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_t newFileMode,
-                                                  std::optional<mode_t> forced) {
+                                                  std::optional<mode_t> forced,
+                                                  const std::shared_ptr<FailureNote>& note) {
   // A link to a file replaces the file it points to, so the link survives.
   std::string target = path;
   struct stat st {};
@@ -261,7 +337,7 @@ std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_
     target = resolved;
   }
   if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & kAnyWriteBit) == 0) return nullptr;
+    if (!Writable(st)) return nullptr;
     mode = st.st_mode & 07777;
   }
   // mkostemp makes the file 0600, so a private one is never readable by
@@ -270,20 +346,22 @@ std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target),
-                                                forced.value_or(mode));
+                                                forced.value_or(mode), note);
 }
 
 }  // namespace
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
-  return StartReplacement(path, newFileMode_, std::nullopt);
+  return note_->Took(StartReplacement(path, newFileMode_, std::nullopt, note_), path);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginPrivateReplace(const std::string& path) {
-  return StartReplacement(path, newFileMode_, kOwnerOnly);
+  return note_->Took(StartReplacement(path, newFileMode_, kOwnerOnly, note_), path);
 }
 
-bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixFileSystem::Remove(const std::string& path) {
+  return note_->Took(::unlink(path.c_str()) == 0, path);
+}
 
 RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -309,10 +387,12 @@ RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const st
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return note_->Took(::rename(from.c_str(), to.c_str()) == 0, to);
 }
 
-bool PosixFileSystem::SyncDirectory(const std::string& dir) { return FlushDirectory(dir); }
+bool PosixFileSystem::SyncDirectory(const std::string& dir) {
+  return note_->Took(FlushDirectory(dir), dir);
+}
 
 LockAttempt PosixFileSystem::TryLock(const std::string& path) {
   // O_NOFOLLOW and O_NONBLOCK: a link is never taken for the lock file, and a
@@ -340,7 +420,7 @@ LockAttempt PosixFileSystem::TryLock(const std::string& path) {
 std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& dir) {
   const std::string base = dir.empty() ? std::string(".") : dir;
   DIR* stream = ::opendir(base.c_str());
-  if (stream == nullptr) return std::nullopt;
+  if (!note_->Took(stream != nullptr, base)) return std::nullopt;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string name = entry->d_name;
@@ -371,6 +451,8 @@ bool PosixFileSystem::Missing(const std::string& path) {
   // question open, and an open question is not a missing file.
   return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
+
+FailureDetail PosixFileSystem::LastFailure() const { return note_->Last(); }
 
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
   struct stat first {};

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <memory>
+
 #include "platform/file_system.h"
 
 namespace tavik {
@@ -26,9 +28,15 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileStatus> Stat(const std::string& path) override;
   bool Missing(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  FailureDetail LastFailure() const override;
+
+  // What the last operation left to tell, shared with the files opened here.
+  class FailureNote;
 
  private:
-  mode_t newFileMode_;  // 0666 less the process umask, for files created by a replace
+  mode_t newFileMode_;
+  std::shared_ptr<FailureNote>
+      note_;  // 0666 less the process umask, for files created by a replace
 };
 
 }  // namespace tavik

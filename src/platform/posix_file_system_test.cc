@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "temp_dir.h"
 
@@ -188,6 +189,76 @@ TEST(FileLocks, ANameThatIsNoRegularFileIsNeverALock) {
   // Nothing was made where the dangling link points.
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
   EXPECT_EQ(files.TryLock(dir / "real.lck").result, LockResult::kTaken);
+}
+
+}  // namespace
+}  // namespace tavik
+
+namespace tavik {
+namespace {
+
+// What a failed operation leaves to tell: the path it failed on, with its
+// directory, and the system's reason; one that goes well leaves nothing.
+TEST(LastFailure, TellsWhereAndWhyTheLastOperationFailed) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "tavikl.dat", "marks");
+  ::chmod((dir / "tavikl.dat").c_str(), 0444);
+  std::filesystem::create_directory(dir / "tavik.dat");
+  const std::string marks = dir / "tavikl.dat";
+  const std::string settings = dir / "tavik.dat";
+  const std::string mail = dir / "mail3.dat";
+  struct Case {
+    const char* what;
+    std::function<bool()> fails;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      // Read-only stops root too, so its reason is the same for every user.
+      {"replace read-only", [&] { return !files.BeginReplace(marks); }, marks, "Permission denied"},
+      {"update read-only", [&] { return !files.OpenForUpdate(marks); }, marks, "Permission denied"},
+      {"read a directory", [&] { return !files.OpenForReading(settings); }, settings,
+       "Is a directory"},
+      {"replace a directory", [&] { return !files.BeginReplace(settings); }, settings,
+       "Is a directory"},
+      {"remove a missing file", [&] { return !files.Remove(mail); }, mail,
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.fails());
+    const FailureDetail detail = files.LastFailure();
+    EXPECT_EQ(detail.path, c.path);
+    EXPECT_EQ(detail.reason, c.reason);
+  }
+  // A look at the name leaves the reason for the failure before it.
+  (void)files.Missing(dir / "mail3.dat");
+  EXPECT_EQ(files.LastFailure().path, dir / "mail3.dat");
+  EXPECT_TRUE(files.OpenForReading(dir / "tavikl.dat"));
+  EXPECT_EQ(files.LastFailure(), FailureDetail{});
+}
+
+TEST(LastFailure, NamesARelativePathWithItsDirectory) {
+  PosixFileSystem files;
+  EXPECT_FALSE(files.OpenForReading("./no-such-dir-here/tavik.dat"));
+  EXPECT_EQ(files.LastFailure().path,
+            std::filesystem::current_path().string() + "/no-such-dir-here/tavik.dat");
+}
+
+// A replacement's failure is the file it replaces: the temporary name is no
+// name the user knows.
+TEST(LastFailure, AReplacementsFailureNamesTheFileItReplaces) {
+  TempDir dir;
+  PosixFileSystem files;
+  auto file = files.BeginReplace(dir / "bar.txt");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Append("new"));
+  std::filesystem::create_directory(dir / "bar.txt");
+  WriteFile(dir / "bar.txt/inside", "x");
+  EXPECT_FALSE(file->Commit());
+  EXPECT_EQ(files.LastFailure().path, dir / "bar.txt");
+  EXPECT_FALSE(files.LastFailure().reason.empty());
 }
 
 }  // namespace

@@ -45,21 +45,26 @@ class CopyingTap final : public LineTap {
 
 Status MakePrivateCopy(FileSystem& files, std::int32_t reader, const SharedDatafile& shared,
                        const std::string& copy) {
-  Status unread = Status::Failed(FileOperation::kReading, shared.name);
-  Status unwritten = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName);
+  // Each says where and why, as the operation that just failed left it.
+  const auto unread = [&] {
+    return Status::Failed(FileOperation::kReading, shared.name, files.LastFailure());
+  };
+  const auto unwritten = [&] {
+    return Status::Failed(FileOperation::kWriting, kPrivateCopyFileName, files.LastFailure());
+  };
   auto in = files.OpenForReading(shared.path);
-  if (!in) return unread;
+  if (!in) return unread();
   auto out = files.BeginPrivateReplace(copy);
-  if (!out) return unwritten;
+  if (!out) return unwritten();
   TextWriter writer(*out);
   CopyingTap tap(writer);
   TextReader text(std::make_unique<BoundedFile>(std::move(in), shared.size));
   text.SetTap(&tap);
   PassingHandler handler;
   ReadDatafile(text, reader, handler);
-  if (text.Failed()) return unread;
-  if (!writer.Flush()) return unwritten;
-  return out->Commit() ? Status() : unwritten;
+  if (text.Failed()) return unread();
+  if (!writer.Flush()) return unwritten();
+  return out->Commit() ? Status() : unwritten();
 }
 
 }  // namespace tavik

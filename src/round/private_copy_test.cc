@@ -74,12 +74,16 @@ TEST_F(PrivateCopyTest, IsNewAndForTheOwnerOnly) {
 }
 
 TEST_F(PrivateCopyTest, NamesWhatFailed) {
-  const Status unread = Status::Failed(FileOperation::kReading, "TKDATA.500");
-  EXPECT_EQ(MakePrivateCopy(files, 2, {dir / "missing", "TKDATA.500", 10}, copy), unread);
+  EXPECT_EQ(MakePrivateCopy(files, 2, {dir / "missing", "TKDATA.500", 10}, copy),
+            Status::Failed(FileOperation::kReading, "TKDATA.500",
+                           {dir / "missing", "No such file or directory"}));
   WriteFile(dir / "TKDATA.500", kDatafile);
   EXPECT_EQ(MakePrivateCopy(files, 2, {dir / "TKDATA.500", "TKDATA.500", kDatafile.size()},
                             dir / "no-such-dir/tavikx.dat"),
-            Status::Failed(FileOperation::kWriting, "tavikx.dat"));
+            Status::Failed(FileOperation::kWriting, "tavikx.dat",
+                           {dir / "no-such-dir/tavikx.dat", "No such file or directory"}));
+  const Status unread = Status::Failed(FileOperation::kReading, "TKDATA.500",
+                                       {dir / "TKDATA.500", "Input/output error"});
   // Every failing read of the shared file is a reading failure of it.
   FaultInjectingFileSystem faulty(files);
   int reads = 0;

@@ -96,6 +96,9 @@ Files WorldOf(const MemoryFileSystem& files) {
   Files world = files.Snapshot();
   world.erase("tavik.lck");
   world.erase("host/tavik.lck");
+  // Made at random by the first command that changes the game, and never
+  // deleted: no line of the world is in it.
+  world.erase("host/tavikw.dat");
   return world;
 }
 

@@ -38,6 +38,13 @@ void Quit(Session& session) {
   }
 }
 
+// A directory TAVIK.DAT names that has lost its game (moved, or not
+// mounted) is not one that was never set: the mend is another.
+std::string AbsentHostDirText(const std::string& dir) {
+  // The working directory is TAVIK.DAT's empty line.
+  return "`@The KEZA directory " + (dir.empty() ? std::string("./") : dir) + " holds no KEZA.DAT!";
+}
+
 enum class KeyAction { kIgnore, kRedraw, kQuit };
 
 KeyAction Dispatch(Session& session, unsigned char key) {
@@ -86,7 +93,7 @@ bool StartFilesRead(Session& session, bool changesWorld) {
   for (const Status* unread : {&session.unreadableSettings, &session.unreadableState}) {
     if (unread == &session.unreadableState && !changesWorld) break;
     if (!unread->Ok()) {
-      ShowMessage(session.console, FailureText(*unread));
+      ShowFailureMessage(session.console, *unread);
       return false;
     }
   }
@@ -98,7 +105,9 @@ bool PassesGuards(Session& session) {
   if (!session.OwnNumberSet()) {
     ShowMessage(session.console, "`@You must set your player number first!");
   } else if (!session.HostDirSet()) {
-    ShowMessage(session.console, "`@You must set your KEZA directory first!");
+    ShowMessage(session.console, session.absentHostDir
+                                     ? AbsentHostDirText(*session.absentHostDir)
+                                     : "`@You must set your KEZA directory first!");
   } else if (session.ownNumber >= kPlayerCount) {
     ShowMessage(session.console, "`@Your player number must be 0 to 9!");
   } else {

@@ -81,6 +81,23 @@ TEST_F(MenuTest, GuardsComeInOrder) {
             std::string::npos);
 }
 
+// A directory that has lost its game is named, for C, I and E alike; the
+// menu's screen is the one of a session that never had a directory.
+TEST_F(MenuTest, ADirectoryWithoutTheGameIsNamedByTheGuard) {
+  WriteSettings("3", "NONE");
+  RunSession("Q");
+  const std::string neverSet = console.Screen();
+  WriteSettings("3", "/games/keza/");
+  for (const char key : {'C', 'i', 'E'}) {
+    RunSession(std::string(1, key) + " Q");
+    EXPECT_NE(console.Transcript().find("Your command: \n\nThe KEZA directory /games/keza/ holds "
+                                        "no KEZA.DAT!\n\f"),
+              std::string::npos)
+        << key;
+    EXPECT_EQ(console.Screen(), neverSet);
+  }
+}
+
 TEST_F(MenuTest, OtherKeysAreIgnoredWithoutARedraw) {
   RunSession("xz1\x1b[q");
   EXPECT_EQ(console.ClearCount(), 1);

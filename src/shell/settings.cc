@@ -38,7 +38,9 @@ Status LoadSettings(Session& session, MissingSettings missing) {
   reader->ReadLine(number);
   reader->ReadLine(hostDir);
   // Half the settings would be as wrong as none.
-  if (reader->Failed()) return Status::Failed(FileOperation::kReading, kSettingsFileName);
+  if (reader->Failed()) {
+    return Status::Failed(FileOperation::kReading, kSettingsFileName, session.files.LastFailure());
+  }
   if (const auto own = TextToInt16(number)) session.ownNumber = *own;
   session.hostDir = std::move(hostDir);
   return {};
@@ -46,7 +48,7 @@ Status LoadSettings(Session& session, MissingSettings missing) {
 
 Status SaveSettings(Session& session) {
   if (WriteSettings(session, IntToText(session.ownNumber), session.hostDir)) return {};
-  return Status::Failed(FileOperation::kWriting, kSettingsFileName);
+  return Status::Failed(FileOperation::kWriting, kSettingsFileName, session.files.LastFailure());
 }
 
 }  // namespace tavik

@@ -5,7 +5,9 @@
 #include "console/screen_rhythm.h"
 #include "hostdata/player_file.h"
 #include "hostdata/world_lock.h"
+#include "hostdata/world_owner.h"
 #include "platform/name_lookup.h"
+#include "platform/working_directory.h"
 #include "shell/settings.h"
 #include "textfile/file_exists.h"
 
@@ -28,6 +30,10 @@ void ShowSettingResult(Console& console, const SettingResult& result, const std:
   console.LineEnd();
   if (result.outcome == Outcome::kDone) {
     WriteColourLine(console, done);
+    if (result.ownedBy) {
+      const ErrorLines warning(console);
+      WriteColourLine(console, OwnedElsewhereWarning(*result.ownedBy));
+    }
   } else {
     const ErrorLines refusal(console);
     WriteColourLine(console, refused);
@@ -80,7 +86,10 @@ SettingResult RunSetHostDir(Session& session, std::string_view entry) {
   const std::string gameFile = ResolvePath(session.files, candidate + std::string(kGameFileName));
   if (!FileExists(session.files, gameFile)) return {Outcome::kRefused, candidate, {}};
   session.hostDir = candidate;
-  return Saved(session, candidate);
+  session.absentHostDir.reset();
+  SettingResult result = Saved(session, candidate);
+  result.ownedBy = OtherLiveOwner(session, CurrentDirectory());
+  return result;
 }
 
 void SetPlayerNumber(Session& session) {

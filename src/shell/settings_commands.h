@@ -3,6 +3,7 @@
 // answer, so that a caller without a menu can give the answer itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ struct SettingResult {
   // Refused: the change of a number set was not confirmed while PLAYER.DAT
   // is converted, its records laid out by the numbers; nothing changed.
   bool renumbering = false;
+  // Set: another working directory that still points at the new directory
+  // owns the game there, so C, I and E will refuse it. The new value holds.
+  std::optional<std::string> ownedBy = std::nullopt;
 };
 
 // Sets OwnNumber from an answer of one digit 0..9 and saves the settings.

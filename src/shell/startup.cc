@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <utility>
+
 #include "console/text.h"
 #include "exchange/journal_recovery.h"
 #include "exchange/marks.h"
@@ -20,7 +22,9 @@ Status ReadGameDay(Session& session) {
   if (!opened.file) return opened.status;
   std::string line;
   opened.file->ReadLine(line);
-  if (opened.file->Failed()) return Status::Failed(FileOperation::kReading, kTimeFileName);
+  if (opened.file->Failed()) {
+    return Status::Failed(FileOperation::kReading, kTimeFileName, session.files.LastFailure());
+  }
   session.gameDay = TextToInt16(line).value_or(0);
   return {};
 }
@@ -32,13 +36,17 @@ std::optional<WorldLock> StartUp(Session& session, StartUpMode mode) {
   for (PeerSlot& slot : session.peerSlots) ResetSlot(slot);
   session.ownNumber = -1;
   session.hostDir = kNoHostDir;
+  session.absentHostDir.reset();
   // Settings that cannot be read leave nothing to go on: not even a
   // leftover change is looked at without its game directory.
   session.unreadableSettings =
       LoadSettings(session, changing ? MissingSettings::kCreate : MissingSettings::kLeave);
   if (!session.unreadableSettings.Ok()) return std::nullopt;
-  // Only this run forgets a directory without the game; TAVIK.DAT keeps it.
-  if (!FileExists(session.files, session.HostFile(kGameFileName))) session.hostDir = kNoHostDir;
+  // Only this run forgets a directory without the game; TAVIK.DAT keeps it,
+  // and the guards name it.
+  if (session.HostDirSet() && !FileExists(session.files, session.HostFile(kGameFileName))) {
+    session.absentHostDir = std::exchange(session.hostDir, std::string(kNoHostDir));
+  }
   // A change a cut-short run left behind is finished or undone first, unless
   // another Tavik is at work: then the next command that changes files does
   // it under the lock. The first marks are saved under the lock too. A

@@ -6,7 +6,7 @@ PresentFile<SequentialFile> OpenIfPresent(FileSystem& files, const std::string& 
                                           std::string_view name) {
   auto file = files.OpenForReading(path);
   if (file || files.Missing(path)) return {Status(), std::move(file)};
-  return {Status::Failed(FileOperation::kReading, name), nullptr};
+  return {Status::Failed(FileOperation::kReading, name, files.LastFailure()), nullptr};
 }
 
 PresentFile<TextReader> OpenTextIfPresent(FileSystem& files, const std::string& path,

@@ -78,7 +78,8 @@ struct TwinWorlds : ::testing::Test {
   std::map<std::string, std::string> Files(const std::string& work) const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(work)) {
-      if (!entry.is_regular_file()) continue;
+      // Each world's identity is its own, made at random.
+      if (!entry.is_regular_file() || entry.path().filename() == "tavikw.dat") continue;
       std::string content = testing::ReadFile(entry.path().string());
       const std::size_t time = content.find("(*-  Time: ");
       if (time != std::string::npos) content.erase(time, content.find('\r', time) - time);
@@ -186,7 +187,9 @@ TEST_F(TwinWorlds, BookkeepingThatCannotBeWrittenStopsTheCommandWithNothingChang
   for (const Lines& command : commands) {
     const CommandRun run = RunTavikCommand(batch, command);
     EXPECT_EQ(run.exitCode, 2) << command[0];
-    EXPECT_EQ(run.error, "Error writing TAVIKL.DAT!\n") << command[0];
+    // After the menu's text, the file with its directory and the system's reason.
+    EXPECT_EQ(run.error, "Error writing TAVIKL.DAT! (" + batch + "tavikl.dat: Permission denied)\n")
+        << command[0];
   }
   EXPECT_FALSE(testing::PathExists(batch + "tkdata.out"));
   EXPECT_TRUE(fs::is_empty(root / "share"));
@@ -197,8 +200,24 @@ TEST_F(TwinWorlds, BookkeepingThatCannotBeWrittenStopsTheCommandWithNothingChang
   testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@DATAEND"}));
   const CommandRun import = RunTavikCommand(batch, {"import", "tkdata.5"});
   EXPECT_EQ(import.exitCode, 2);
-  EXPECT_EQ(import.error, "Error writing TAVIKI.DAT!\n");
+  EXPECT_EQ(import.error,
+            "Error writing TAVIKI.DAT! (" + batch + "taviki.dat: Permission denied)\n");
   EXPECT_EQ(import.out.find("Import complete"), std::string::npos) << import.out;
+  EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
+}
+
+// A game file that cannot be written is named, in a log, with its directory
+// and the system's reason; read-only stops root too, so this holds for every
+// user.
+TEST_F(TwinWorlds, AGameFileThatCannotBeWrittenIsNamedWithItsPathAndReason) {
+  ASSERT_EQ(RunTavikCommand(batch, {"convert"}).exitCode, 0);
+  fs::permissions(batch + "game/LOGNOW.TXT", fs::perms::owner_read | fs::perms::group_read);
+  testing::WriteFile(batch + "tkdata.5", testing::CrLf({"@DATABEGIN 5", "@LOGSTART",
+                                                        "news from five", "@LOGEND", "@DATAEND"}));
+  const CommandRun run = RunTavikCommand(batch, {"import", "tkdata.5"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.error,
+            "Error writing LOGNOW.TXT! (" + batch + "game/LOGNOW.TXT: Permission denied)\n");
   EXPECT_TRUE(testing::PathExists(batch + "tkdata.5"));
 }
 
@@ -269,13 +288,15 @@ TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
     std::string path;
     std::string name;
     Lines command;
+    // The round's own reading of its news count says only which file yet.
+    bool tellsWhere = true;
   };
   const Case cases[] = {
       {batch + "tavik.dat", "TAVIK.DAT", {"player"}},
       {batch + "tavikl.dat", "TAVIKL.DAT", {"export"}},
       {batch + "game/time.dat", "TIME.DAT", {"export"}},
       {batch + "taviki.dat", "TAVIKI.DAT", {"import", "tkdata.5"}},
-      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}},
+      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}, false},
   };
   for (const bool unreadableFile : {false, true}) {
     if (unreadableFile && geteuid() == 0) {
@@ -297,7 +318,10 @@ TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
       const auto before = Files(batch);
       const CommandRun run = RunTavikCommand(batch, c.command);
       EXPECT_EQ(run.exitCode, 2);
-      EXPECT_NE(run.error.find("Error reading " + c.name + "!\n"), std::string::npos) << run.error;
+      const std::string reason = unreadableFile ? "Permission denied" : "Is a directory";
+      const std::string where = c.tellsWhere ? " (" + c.path + ": " + reason + ")" : "";
+      EXPECT_NE(run.error.find("Error reading " + c.name + "!" + where + "\n"), std::string::npos)
+          << run.error;
       EXPECT_EQ(Files(batch), before);
       fs::remove_all(c.path);
       fs::rename(saved, c.path);
@@ -684,7 +708,8 @@ TEST_F(SharedFolder, ADatafileThatCannotBeCopiedIsPassedOver) {
   const CommandRun blocked = Round(aldric);
   EXPECT_EQ(blocked.exitCode, 2);
   for (const std::string& name : names) {
-    EXPECT_NE(blocked.error.find("Error writing TAVIKX.DAT!\nLeft in the folder for the next "
+    EXPECT_NE(blocked.error.find("Error writing TAVIKX.DAT! (" + aldric.work +
+                                 "tavikx.dat: Is a directory)\nLeft in the folder for the next "
                                  "round: " +
                                  name + "\n"),
               std::string::npos)

@@ -99,7 +99,7 @@ void LayOutWorld(const std::string& work, const std::string& host, int lines) {
 Files WorldOf(const std::string& dir) {
   Files files;
   for (auto& [path, content] : testing::Snapshot(dir)) {
-    if (!path.ends_with("tavik.lck")) files[path.substr(dir.size())] = std::move(content);
+    files[path.substr(dir.size())] = std::move(content);
   }
   for (auto& [path, content] : files) {
     if (!path.ends_with("tkdata.out")) continue;
@@ -228,6 +228,9 @@ int Occurrences(const std::string& file, const std::string& line) {
   return count;
 }
 
+// Two Taviks at once in one working directory (an hourly round while the
+// player is at the menu): a second working directory on the same game is
+// refused, so this is how two of them meet in one game.
 TEST(ConcurrentImports, TwoTaviksInOneGameDirectoryLoseNoLine) {
   constexpr int kRounds = 20;
   constexpr int kLines = 40;
@@ -237,20 +240,16 @@ TEST(ConcurrentImports, TwoTaviksInOneGameDirectoryLoseNoLine) {
   for (int round = 0; round < kRounds; ++round) {
     testing::TempDir root;
     const std::string host = root.path() + "game/";
-    const std::string first = root.path() + "one/";
-    const std::string second = root.path() + "two/";
-    testing::MakeDirectory(first);
-    testing::MakeDirectory(second);
-    LayOutWorld(first, host, 9);
-    testing::WriteFile(second + "tavik.dat", CrLf({"0", host}));
-    testing::WriteFile(second + "tavikl.dat", testing::ReadFile(first + "tavikl.dat"));
-    testing::WriteFile(first + "tkdata.1", DatafileFrom(1, kLines));
-    testing::WriteFile(second + "tkdata.3", DatafileFrom(3, kLines));
+    const std::string work = root.path() + "work/";
+    testing::MakeDirectory(work);
+    LayOutWorld(work, host, 9);
+    testing::WriteFile(work + "tkdata.1", DatafileFrom(1, kLines));
+    testing::WriteFile(work + "tkdata.3", DatafileFrom(3, kLines));
     ProgramRun one;
     ProgramRun two;
     {
-      StartedTavik a(first, "itkdata.1\r q");
-      StartedTavik b(second, "itkdata.3\r q");
+      StartedTavik a(work, "itkdata.1\r q");
+      StartedTavik b(work, "itkdata.3\r q");
       one = a.Wait();
       two = b.Wait();
     }

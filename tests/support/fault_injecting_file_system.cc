@@ -90,6 +90,8 @@ bool FaultInjectingFileSystem::NextFails(std::string_view what, const std::strin
       (failAt_ != 0 && (count_ == failAt_ || (mode_ == Mode::kFromThenOn && count_ > failAt_)));
   if (fails && !injected_) firstInjected_ = std::string(what) + " " + path;
   injected_ = injected_ || fails;
+  lastInjected_ =
+      fails ? std::optional<FailureDetail>({path, std::string(kInjectedReason)}) : std::nullopt;
   return fails;
 }
 

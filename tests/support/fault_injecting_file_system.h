@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,13 @@ class FaultInjectingFileSystem final : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override {
     return base_.SameFile(a, b);
   }
+  // The reason an injected failure gives, as a failing disk would.
+  static constexpr std::string_view kInjectedReason = "Input/output error";
+  // An injected failure tells its path and kInjectedReason; one that went
+  // through, what the file system below tells.
+  FailureDetail LastFailure() const override {
+    return lastInjected_ ? *lastInjected_ : base_.LastFailure();
+  }
 
  private:
   std::unique_ptr<SequentialFile> Wrap(std::unique_ptr<SequentialFile> file,
@@ -90,6 +98,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   bool injected_ = false;
   std::string firstInjected_;
   std::vector<std::pair<std::string, std::string>> failEvery_;  // {what, file name}
+  std::optional<FailureDetail> lastInjected_;  // the last operation, when it was made to fail
 };
 
 // The loop of a failure sweep: run(n) arms `files` to fail operation n

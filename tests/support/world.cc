@@ -129,9 +129,11 @@ std::vector<std::string> BoardOf(std::string_view prefix, int count) {
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    // The lock files are made by the first command that changes files and
-    // are never deleted: they hold no part of the world.
-    if (entry.is_regular_file() && entry.path().filename() != "tavik.lck") {
+    // The lock files and the game's identity (made at random) are made by
+    // the first command that changes files and are never deleted: they hold
+    // no part of the world.
+    const auto name = entry.path().filename();
+    if (entry.is_regular_file() && name != "tavik.lck" && name != "tavikw.dat") {
       files[entry.path().string()] = ReadFile(entry.path().string());
     }
   }
