@@ -179,10 +179,15 @@ class Round {
     const std::string newsPath = session_.HostFile(kNewsFile);
     const std::string countPath = session_.WorkFile(kNewsCountFileName);
     const auto newsLines = CountNewsLines(session_.files, newsPath);
-    if (!newsLines) return {Fail(Status::Failed(FileOperation::kReading, kNewsFile)), false};
+    if (!newsLines) {
+      return {Fail(Status::Failed(FileOperation::kReading, kNewsFile, session_.files.LastFailure())),
+              false};
+    }
     const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
     if (count.state == LoadedNewsCount::State::kUnreadable) {
-      return {Fail(Status::Failed(FileOperation::kReading, kNewsCountFileName)), false};
+      return {Fail(Status::Failed(FileOperation::kReading, kNewsCountFileName,
+                                  session_.files.LastFailure())),
+              false};
     }
 
     // What the newest own datafile in the folder said: the same again, with
@@ -358,7 +363,11 @@ class Round {
                                           {shared, datafile.name, datafile.size}, copy_);
     if (!copied.Ok()) {
       session_.files.Remove(copy_);
-      ReportFailureOnOwnLine(console_, copied);
+      // The shared file is the one the user knows; only a copy that could not
+      // be written is the working directory's trouble.
+      ReportFailureOnOwnLine(console_, copied.Operation() == FileOperation::kReading
+                                           ? copied.Naming(datafile.name, shared)
+                                           : copied);
       // A shared file that will not read now may next round, and one that
       // will not fit the working directory should not keep the datafiles
       // after it from being imported: it is named and passed over.
@@ -376,6 +385,11 @@ class Round {
     {
       const MutedLines muted(console_);
       result = RunImport(session_, copy_, &bookkeeping);
+      // The private copy is the round's own business: a failure names the
+      // shared file it is a copy of.
+      if (!result.failure.Ok() && result.failure.File() == UpperText(kPrivateCopyFileName)) {
+        result.failure = result.failure.Naming(datafile.name, shared);
+      }
       if (result.outcome != Outcome::kDone) ShowImportResult(console_, datafile.name, result);
     }
     if (result.outcome == Outcome::kDone) {
