@@ -288,15 +288,13 @@ TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
     std::string path;
     std::string name;
     Lines command;
-    // The round's own reading of its news count says only which file yet.
-    bool tellsWhere = true;
   };
   const Case cases[] = {
       {batch + "tavik.dat", "TAVIK.DAT", {"player"}},
       {batch + "tavikl.dat", "TAVIKL.DAT", {"export"}},
       {batch + "game/time.dat", "TIME.DAT", {"export"}},
       {batch + "taviki.dat", "TAVIKI.DAT", {"import", "tkdata.5"}},
-      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}, false},
+      {batch + "tavikn.dat", "TAVIKN.DAT", {"exchange", share}},
   };
   for (const bool unreadableFile : {false, true}) {
     if (unreadableFile && geteuid() == 0) {
@@ -319,7 +317,7 @@ TEST_F(TwinWorlds, AFileThatIsThereButCannotBeReadFailsTheCommand) {
       const CommandRun run = RunTavikCommand(batch, c.command);
       EXPECT_EQ(run.exitCode, 2);
       const std::string reason = unreadableFile ? "Permission denied" : "Is a directory";
-      const std::string where = c.tellsWhere ? " (" + c.path + ": " + reason + ")" : "";
+      const std::string where = " (" + c.path + ": " + reason + ")";
       EXPECT_NE(run.error.find("Error reading " + c.name + "!" + where + "\n"), std::string::npos)
           << run.error;
       EXPECT_EQ(Files(batch), before);
