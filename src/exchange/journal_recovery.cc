@@ -84,16 +84,20 @@ bool Recover(ExchangeSession& session, Journal& journal) {
 
 // What the readable part of a damaged journal says it was doing.
 std::string WhatItWasDoing(const Journal& journal) {
-  const std::string name = journal.name.empty() ? std::string() : " " + UpperFileName(journal.name);
+  // Joined by appending: GCC 12 at -O3 sees a false overlap in operator+.
+  std::string what;
   switch (journal.kind) {
     case JournalKind::kImport:
-      return journal.name.empty() ? "an import" : "the import of" + name;
-    case JournalKind::kExport:
-      return journal.name.empty() ? "an export" : "the export of" + name;
-    case JournalKind::kSent:
+      what = journal.name.empty() ? "an import" : "the import of ";
       break;
+    case JournalKind::kExport:
+      what = journal.name.empty() ? "an export" : "the export of ";
+      break;
+    case JournalKind::kSent:
+      return "keeping mail that was sent";
   }
-  return "keeping mail that was sent";
+  if (!journal.name.empty()) what.append(UpperFileName(journal.name));
+  return what;
 }
 
 }  // namespace

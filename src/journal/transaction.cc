@@ -113,6 +113,8 @@ Transaction::Transaction(HostSession& session, Journal& journal, ChangeSource* s
              (earlier.state == JournalState::kFound && earlier.journal.kind != JournalKind::kSent);
   if (earlier.state != JournalState::kFound || earlier.journal.kind != JournalKind::kSent) return;
   journal.sent = earlier.journal.sent;
+  // Kept whatever this change does, until an export deletes them.
+  unsentDeletes_ = journal.sent;
 }
 
 void Transaction::Name(const std::string& path) {
@@ -319,6 +321,7 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
     unsentDeletes_ = journal_.sent;
     return;
   }
+  unsentDeletes_.clear();
   std::vector<JournalMail> deletes = journal_.mail;
   deletes.insert(deletes.end(), journal_.sent.begin(), journal_.sent.end());
   for (const JournalMail& mail : deletes) {

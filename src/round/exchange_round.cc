@@ -15,11 +15,13 @@
 #include "hostdata/world_identity.h"
 #include "hostdata/world_lock.h"
 #include "journal/staging_writer.h"
+#include "journal/transaction.h"
 #include "platform/name_lookup.h"
 #include "platform/temporary_name.h"
 #include "platform/working_directory.h"
 #include "round/exchange_folder.h"
 #include "round/folder_scan.h"
+#include "round/hand_export.h"
 #include "round/news_bookkeeping.h"
 #include "round/news_count.h"
 #include "round/private_copy.h"
@@ -171,23 +173,28 @@ class Round {
 
   Step Publish() {
     const int own = session_.ownNumber;
-    const auto name = NextFreeName(scan_.names, own);
-    if (!name) {
-      ShowMessage(console_, "`@Every name for your datafiles is taken in " + options_.folder + "!");
-      return {Outcome::kFailed, false};
-    }
     const std::string newsPath = session_.HostFile(kNewsFile);
     const std::string countPath = session_.WorkFile(kNewsCountFileName);
     const auto newsLines = CountNewsLines(session_.files, newsPath);
     if (!newsLines) {
-      return {Fail(Status::Failed(FileOperation::kReading, kNewsFile, session_.files.LastFailure())),
-              false};
+      return {
+          Fail(Status::Failed(FileOperation::kReading, kNewsFile, session_.files.LastFailure())),
+          false};
     }
     const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
     if (count.state == LoadedNewsCount::State::kUnreadable) {
       return {Fail(Status::Failed(FileOperation::kReading, kNewsCountFileName,
                                   session_.files.LastFailure())),
               false};
+    }
+
+    // An export by hand the folder has not seen goes there first, once.
+    std::size_t carriedNews = 0;
+    if (const Step carried = CarryHandExport(count, carriedNews); !carried.goOn) return carried;
+    const auto name = NextFreeName(scan_.names, own);
+    if (!name) {
+      ShowMessage(console_, "`@Every name for your datafiles is taken in " + options_.folder + "!");
+      return {Outcome::kFailed, false};
     }
 
     // What the newest own datafile in the folder said: the same again, with
@@ -200,12 +207,8 @@ class Round {
     options.name = *name;
     options.role = StagedRole::kNewName;
     options.round = &header;
-    options.nameAfter = [this, own](const std::string& taken) -> std::optional<std::string> {
-      const auto next = NameAfter(scan_.names, taken.substr(taken.rfind('/') + 1), own);
-      if (!next) return std::nullopt;
-      return InFolder(options_.folder, *next);
-    };
-    options.news = RoundNewsSelection(count, session_.gameDay, *newsLines);
+    options.nameAfter = FolderNameAfter();
+    options.news = RoundNewsSelection(count, session_.gameDay, *newsLines, carriedNews);
     // What this world has seen goes out with its next datafile; on its own
     // at most once a day, so that worlds that only take from each other do
     // not answer each other's every datafile with one of their own.
@@ -265,6 +268,85 @@ class Round {
       return {Fail(saved), true};
     }
     return {outcome, true};
+  }
+
+  // TKDATA.OUT, an export by hand that the folder has not seen, published
+  // as a datafile of its own, with the account noting it in the same
+  // commit. `carriedNews` is how many of the day's news lines it carried.
+  Step CarryHandExport(const LoadedNewsCount& count, std::size_t& carriedNews) {
+    const LookedAtHandExport looked = LookAtHandExport(session_);
+    if (!looked.status.Ok()) return {Fail(looked.status), false};
+    if (!looked.found) return {};
+    const HandExport& hand = *looked.found;
+    if (std::find(account_.carried.begin(), account_.carried.end(), hand.digest) !=
+        account_.carried.end()) {
+      return {};
+    }
+    const int own = session_.ownNumber;
+    const auto name = NextFreeName(scan_.names, own);
+    if (!name) return {};  // said by the publish that follows
+    FileSystem& files = session_.files;
+    const std::string path = InFolder(options_.folder, *name);
+    Journal journal;
+    journal.kind = JournalKind::kExport;
+    journal.name = std::string(kDatafileName);
+    journal.datafile = path;
+    Transaction transaction(session_, journal);
+    transaction.SetNameAfter(FolderNameAfter());
+    auto file = StagingWriter::Begin(files, path, BeforeDigest::kSkip, StagedDigest::kSkip);
+    if (!file) {
+      return {Fail(Status::Failed(FileOperation::kWriting, *name, files.LastFailure())), false};
+    }
+    journal.temps.push_back(file->TempPath());
+    if (Status begun = transaction.Begin(); !begun.Ok()) return {Fail(begun), false};
+    // Of its news, the lines no round has sent or received, when they are
+    // today's; those of another day cannot be told apart and stay out.
+    const NewsSelection news = hand.newsOfToday
+                                   ? RoundNewsSelection(count, session_.gameDay, hand.newsLines)
+                                   : NewsSelection::From(hand.newsLines, {});
+    TextWriter out(*file);
+    const Status copied = CopyHandExport(session_, hand, HeaderFor(*name), news, out);
+    const Status unwritten = Status::Failed(FileOperation::kWriting, *name, files.LastFailure());
+    const auto staged =
+        copied.Ok() && out.Flush() ? file->Stage(StagedRole::kNewName) : std::nullopt;
+    RoundState after = account_;
+    after.carried.push_back(hand.digest);
+    constexpr std::size_t kCarriedKept = 16;
+    if (after.carried.size() > kCarriedKept) after.carried.erase(after.carried.begin());
+    const auto state = staged ? StageRoundState(files, statePath_, after) : std::nullopt;
+    if (!staged || !state) {
+      file.reset();
+      std::vector<JournalStaged> written;
+      if (staged) written.push_back(*staged);
+      (void)transaction.Undo(written);
+      return {Fail(copied.Ok() ? unwritten : copied), false};
+    }
+    journal.staged = {*staged, *state};
+    if (Status committed = transaction.Commit(); !committed.Ok()) {
+      (void)transaction.Undo();
+      return {Fail(committed), false};
+    }
+    const Status placed = transaction.PutStagedInPlace();
+    const Status concluded = placed.Ok() ? transaction.Conclude() : placed;
+    if (!concluded.Ok()) return {Fail(concluded), false};
+    account_ = std::move(after);
+    const std::string& published = journal.staged.front().target;
+    const std::string shown = published.substr(published.rfind('/') + 1);
+    scan_.names.push_back(shown);
+    Say("`!Published`8: `7" + shown + " (your TKDATA.OUT)");
+    if (hand.newsOfToday) carriedNews = hand.newsLines;
+    return {};
+  }
+
+  // The name a datafile for the folder takes when the one it was meant for
+  // was taken after the folder was listed.
+  Transaction::NameAfter FolderNameAfter() {
+    const int own = session_.ownNumber;
+    return [this, own](const std::string& taken) -> std::optional<std::string> {
+      const auto next = NameAfter(scan_.names, taken.substr(taken.rfind('/') + 1), own);
+      if (!next) return std::nullopt;
+      return InFolder(options_.folder, *next);
+    };
   }
 
   void SayWhenNamesRunLow() {

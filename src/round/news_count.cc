@@ -1,5 +1,6 @@
 #include "round/news_count.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "textfile/present_file.h"
@@ -115,12 +116,13 @@ std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::in
 }
 
 NewsSelection RoundNewsSelection(const LoadedNewsCount& loaded, std::int16_t today,
-                                 std::size_t newsLines) {
+                                 std::size_t newsLines, std::size_t carriedBefore) {
   if (loaded.state != LoadedNewsCount::State::kRead || loaded.count.gameDay != today ||
       newsLines < loaded.count.published) {
-    return NewsSelection::Every();
+    return carriedBefore == 0 ? NewsSelection::Every() : NewsSelection::From(carriedBefore, {});
   }
-  return NewsSelection::From(loaded.count.published, loaded.count.imported);
+  return NewsSelection::From(std::max(loaded.count.published, carriedBefore),
+                             loaded.count.imported);
 }
 
 NewsCount CountAfterRound(std::int16_t today, std::size_t newsLinesRead) {

@@ -64,8 +64,10 @@ std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::in
 // The news lines a round's export carries: those past the published count
 // that no import brought, or every one when the file cannot be trusted for
 // today's news. `newsLines` is how many the file holds as the round starts.
+// Lines before `carriedBefore` went out already, with an export by hand
+// that the round carried.
 NewsSelection RoundNewsSelection(const LoadedNewsCount& loaded, std::int16_t today,
-                                 std::size_t newsLines);
+                                 std::size_t newsLines, std::size_t carriedBefore = 0);
 
 // The file after a round whose export read `newsLinesRead` news lines.
 NewsCount CountAfterRound(std::int16_t today, std::size_t newsLinesRead);

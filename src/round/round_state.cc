@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kPlayerWord = "player";
 constexpr std::string_view kRefusedWord = "refused";
+constexpr std::string_view kCarriedWord = "carried";
 constexpr std::string_view kNone = "-";
 // A few hundred lines at the most; one far longer is damaged anyway.
 constexpr std::size_t kLongest = std::size_t{1} << 20;
@@ -38,6 +39,9 @@ std::string RoundStateText(const RoundState& state) {
     text.append(kPlayerWord).append(" ").append(std::to_string(player)).append(" ");
     text.append(OrNone(known.world)).append(" ").append(OrNone(known.newest)).append(kLineEnd);
   }
+  for (const std::string& digest : state.carried) {
+    text.append(kCarriedWord).append(" ").append(digest).append(kLineEnd);
+  }
   for (const RefusedDatafile& refused : state.refused) {
     text.append(kRefusedWord).append(" ").append(refused.name).append(" ");
     text.append(std::to_string(refused.size)).append(" ").append(std::to_string(refused.modified));
@@ -57,6 +61,8 @@ std::optional<RoundState> ParseRoundState(std::string_view text) {
       std::size_t player = 0;
       if (!ParseNumber(words[1], player) || player >= state.players.size()) return std::nullopt;
       state.players[player] = {FromNone(words[2]), FromNone(words[3])};
+    } else if (words.size() == 2 && words[0] == kCarriedWord) {
+      state.carried.emplace_back(words[1]);
     } else if (words.size() == 4 && words[0] == kRefusedWord) {
       RefusedDatafile refused{std::string(words[1]), 0, 0};
       if (!ParseNumber(words[2], refused.size) || !ParseNumber(words[3], refused.modified)) {

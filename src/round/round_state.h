@@ -8,6 +8,9 @@
 //   refused TKDATA.2B0 812 1767225600
 //       a datafile the round refused and has named, at that size and
 //       modification time: it is passed over quietly while it stays so
+//   carried 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
+//       the SHA-256 of a TKDATA.OUT (an export by hand) the round has
+//       carried into the folder, so that it is carried once
 //
 // Each line ends in CR LF.
 #pragma once
@@ -42,6 +45,7 @@ struct RefusedDatafile {
 struct RoundState {
   std::array<RoundPlayer, kPlayerCount> players;
   std::vector<RefusedDatafile> refused;
+  std::vector<std::string> carried;  // the newest last
   bool operator==(const RoundState&) const = default;
 };
 

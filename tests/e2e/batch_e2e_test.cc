@@ -962,6 +962,39 @@ TEST_F(GroupSlips, OwnDatafilesStayUntilEveryWorldHasSeenThem) {
       << "never the newest: " << run.out;
 }
 
+// An export by hand (for a participant who takes TKDATA.OUT by hand) and
+// then a round: what TKDATA.OUT holds reaches the folder once, and of its
+// news only the lines no round sent or received, so nobody gets their own
+// news back.
+TEST_F(GroupSlips, AnExportByHandStillReachesTheFolderOnce) {
+  Participant& aldric = worlds[0];
+  Participant& brenna = worlds[1];
+  Play(aldric, 1);
+  ASSERT_EQ(Round(aldric).exitCode, 0);
+  ASSERT_EQ(Round(brenna).exitCode, 0);  // Aldric's news is in Brenna's file now
+  Play(brenna, 2);
+  const CommandRun byHand = RunTavikCommand(brenna.work, {"export"});
+  ASSERT_EQ(byHand.exitCode, 0) << byHand.error;
+  const std::string tkdata = testing::ReadFile(brenna.work + "tkdata.out");
+  EXPECT_NE(tkdata.find("news of Aldric 1"), std::string::npos) << "E sends the whole day's news";
+  const CommandRun carried = Round(brenna);
+  EXPECT_EQ(carried.exitCode, 0) << carried.error;
+  EXPECT_NE(carried.out.find("Published: TKDATA.101 (your TKDATA.OUT)\n"), std::string::npos)
+      << carried.out;
+  EXPECT_NE(carried.out.find("Nothing new to publish.\n"), std::string::npos) << carried.out;
+  EXPECT_TRUE(testing::PathExists(brenna.work + "tkdata.out")) << "it stays for its reader";
+  const CommandRun again = Round(brenna);
+  EXPECT_EQ(again.out, "Nothing new to publish.\n") << "carried once";
+  ASSERT_EQ(Round(aldric).exitCode, 0);
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Aldric 1"), 1) << "no echo";
+  EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Brenna 2"), 1);
+  EXPECT_EQ(CountIn(aldric, "GARDEN.TXT", "flower of Brenna 2"), 1);
+  EXPECT_EQ(CountIn(aldric, "BAR.TXT", "bar of Brenna 2"), 1);
+  Participant& corin = worlds[2];
+  ASSERT_EQ(Round(corin).exitCode, 0);
+  EXPECT_EQ(CountIn(corin, "mail2.dat", "mail from Brenna 2"), 1) << "the mail went out with E";
+}
+
 // A folder per world, which rsync keeps in step between rounds.
 class RsyncedFolders : public ExchangeRounds {
  protected:
