@@ -50,7 +50,8 @@ Status DatafileReplay::ReplayAppends(
 
 Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath) {
   const auto section = SectionOfStart(keyword);
-  Status unread = Status::Failed(FileOperation::kReading, journal_.datafile);
+  Status unread = Status::Failed(FileOperation::kReading,
+                                 journal_.datafile.substr(journal_.datafile.rfind('/') + 1));
   if (!section) return unread;
   std::vector<JournalStaged> merged;
   const SinkOpener opener = [&](const std::string&,

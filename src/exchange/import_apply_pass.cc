@@ -102,8 +102,11 @@ class ApplyingHandler final : public DatafileHandler {
 
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
                      const SinkOpener& opener, BattleTally* tally) {
+  // Named by the file's own name: its directory keeps its letter case in
+  // the detail a log shows.
   const auto unread = [&] {
-    return Status::Failed(FileOperation::kReading, path, session.files.LastFailure());
+    return Status::Failed(FileOperation::kReading, path.substr(path.rfind('/') + 1),
+                          session.files.LastFailure());
   };
   auto file = session.files.OpenForLastReading(path);
   if (!file) return unread();

@@ -314,7 +314,7 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
         (check == DatafileCheckOnDelete::kNone || DatafileIntact())) {
       if (!files.Remove(journal_.datafile)) {
         undeleted_.push_back(
-            Status::Failed(FileOperation::kDeleting, journal_.name, files.LastFailure()));
+            Status::Failed(FileOperation::kDeleting, NameOf(journal_.name), files.LastFailure()));
       }
     }
     // Only an export tries again the mail an earlier one could not delete.
