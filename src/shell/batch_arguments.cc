@@ -39,11 +39,9 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
     {OptionId::kVersion, "version", 'V', "", "show the version and end", kNoOptions},
     {OptionId::kOverwrite, "overwrite", 0, "", "replace an existing TKDATA.OUT", kOverwriteOption},
-    {OptionId::kKeep, "keep", 0, "DAYS",
-     "delete the own published datafiles older than DAYS days (default 30), never the newest",
+    {OptionId::kKeep, "keep", 0, "DAYS", "prune own datafiles older than DAYS (30) days",
      kKeepOption},
-    {OptionId::kQuiet, "quiet", 'q', "",
-     "show only what needs you: failures, refusals, and the group's slips", kQuietOption},
+    {OptionId::kQuiet, "quiet", 'q', "", "show only failures, refusals and slips", kQuietOption},
     {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
      kRenumberOption},
     {OptionId::kJson, "json", 0, "", "show the same in JSON, for scripts", kJsonOption},
@@ -89,7 +87,7 @@ constexpr std::array<CommandSpec, 9> kCommands = {{
      "import each datafile in turn (menu I)",
      "Imports each FILE as menu I does, going on with the next after a refusal.\n"},
     {"player", BatchCommand::kPlayer, "[--renumber] [N]", 0, 1, kRenumberOption, &kPlayerNumbers,
-     "show the own player number, or set it to N (menu S)",
+     "show the player number, or set it to N (menu S)",
      "Without N, shows the own player number; with N (0 to 9), sets it as menu S\n"
      "does. Once PLAYER.DAT is converted, its records are laid out by number: a\n"
      "number already set is then changed only with --renumber, the answer Y to\n"
@@ -178,8 +176,13 @@ std::string Quoted(std::string_view text) { return Joined({"'", text, "'"}); }
 constexpr std::size_t kHelpColumn = 28;
 
 // One help line: the indented name, then its explanation at kHelpColumn.
+// A name too long for its column stands on a line of its own, so that no
+// line is wider than a terminal.
 std::string HelpLine(std::string name, std::string_view help) {
-  name.resize(std::max(kHelpColumn, name.size() + 1), ' ');
+  if (name.size() >= kHelpColumn) {
+    return Joined({"  ", name, "\n  ", std::string(kHelpColumn, ' '), help, "\n"});
+  }
+  name.resize(kHelpColumn, ' ');
   return Joined({"  ", name, help, "\n"});
 }
 
