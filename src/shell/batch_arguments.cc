@@ -39,7 +39,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kHelp, "help", 'h', "", "show this help and end", kNoOptions},
     {OptionId::kVersion, "version", 'V', "", "show the version and end", kNoOptions},
     {OptionId::kOverwrite, "overwrite", 0, "", "replace an existing TKDATA.OUT", kOverwriteOption},
-    {OptionId::kKeep, "keep", 0, "DAYS", "prune own datafiles older than DAYS (30) days",
+    {OptionId::kKeep, "keep", 0, "DAYS", "prune own datafiles seen by all, DAYS old (30)",
      kKeepOption},
     {OptionId::kQuiet, "quiet", 'q', "", "show only failures, refusals and slips", kQuietOption},
     {OptionId::kRenumber, "renumber", 0, "", "change a set number after PLAYER.DAT is converted",
