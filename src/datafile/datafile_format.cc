@@ -26,6 +26,18 @@ std::string DateText(const LocalTime& time) {
   return TwoDigits(time.month) + "/" + TwoDigits(time.day) + "/" + IntToText(time.year);
 }
 
+void WriteRoundHeaderLines(TextWriter& writer, const RoundHeader& round) {
+  writer.WriteLine(std::string(kWorldPrefix) + round.world);
+  for (std::size_t player = 0; player < round.seen.size(); ++player) {
+    if (round.seen[player].empty()) continue;
+    std::string line(kSeenPrefix);
+    line.append(IntToText(static_cast<std::int32_t>(player))).append(" ");
+    line.append(round.seen[player]);
+    if (!round.seenWorld[player].empty()) line.append(" ").append(round.seenWorld[player]);
+    writer.WriteLine(line);
+  }
+}
+
 void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalTime& time,
                         const PlayerRecord& own, const RoundHeader* round) {
   const std::string number = IntToText(ownNumber);
@@ -34,14 +46,7 @@ void WriteDatafileStart(TextWriter& writer, std::int32_t ownNumber, const LocalT
   writer.WriteLine(std::string(kNamePrefix) + (round ? round->name : "TKDATA." + number));
   writer.WriteLine(std::string(kTimePrefix) + TimeText(time));
   writer.WriteLine(std::string(kDatePrefix) + DateText(time));
-  if (round) {
-    writer.WriteLine(std::string(kWorldPrefix) + round->world);
-    for (std::size_t player = 0; player < round->seen.size(); ++player) {
-      if (round->seen[player].empty()) continue;
-      writer.WriteLine(std::string(kSeenPrefix) + IntToText(static_cast<std::int32_t>(player)) +
-                       " " + round->seen[player]);
-    }
-  }
+  if (round) WriteRoundHeaderLines(writer, *round);
   writer.WriteLine("");
   writer.WriteLine(std::string(kDataBegin) + " " + number);
   writer.WriteLine(kStats);
@@ -57,7 +62,9 @@ void TakeRoundHeaderLine(std::string_view line, RoundHeader& header) {
     const std::string_view rest = line.substr(kSeenPrefix.size());
     const std::string_view player = PickWord(rest, 1);
     if (player.size() == 1 && player[0] >= '0' && player[0] <= '9') {
-      header.seen[static_cast<std::size_t>(player[0] - '0')] = std::string(PickWord(rest, 2));
+      const auto index = static_cast<std::size_t>(player[0] - '0');
+      header.seen[index] = std::string(PickWord(rest, 2));
+      header.seenWorld[index] = std::string(PickWord(rest, 3));
     }
   }
 }

@@ -58,7 +58,8 @@ inline constexpr std::string_view kDatePrefix = "(*-  Date: ";
 inline constexpr std::string_view kNamePrefix = "(*-  Name: ";
 // What a datafile an exchange round publishes adds to its header: the
 // identity of the world that wrote it, and for each other player the newest
-// of their datafiles that world has imported ("(*-  Seen: 1 TKDATA.1A3").
+// of their datafiles that world has imported and the world they came from
+// ("(*-  Seen: 1 TKDATA.1A3 3f9a1c2e7b5d4a60").
 inline constexpr std::string_view kWorldPrefix = "(*-  World: ";
 inline constexpr std::string_view kSeenPrefix = "(*-  Seen: ";
 
@@ -66,8 +67,13 @@ struct RoundHeader {
   std::string name;                            // the datafile's own name in the folder
   std::string world;                           // the identity of the world that wrote it
   std::array<std::string, kPlayerCount> seen;  // by player; empty: none imported
+  // By player: the world that writer takes for that player; empty: not known.
+  std::array<std::string, kPlayerCount> seenWorld;
   bool operator==(const RoundHeader&) const = default;
 };
+
+// The World and Seen lines of a round's header, which follow its Date line.
+void WriteRoundHeaderLines(TextWriter& writer, const RoundHeader& round);
 
 // Takes what a header line says of the round (its Name, World or Seen
 // line) into `header`; any other line changes nothing.

@@ -98,6 +98,14 @@ class ApplyingHandler final : public DatafileHandler {
   FailureDetail failedDetail_;
 };
 
+// The lines of a block that is not for this world.
+class LeftOutSink final : public SectionSink {
+ public:
+  void Line(std::string_view) override {}
+  void Lines(std::string_view) override {}
+  bool Finish() override { return true; }
+};
+
 }  // namespace
 
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
@@ -121,13 +129,17 @@ Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int
 }
 
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
-                              std::int32_t sender) {
+                              std::int32_t sender, OwnMail ownMail) {
   AppliedDatafile applied;
-  const SinkOpener opener = [&](const std::string& name, std::optional<Section> section) {
-    return section ? OpenSectionSink(session, *section, &applied.staged)
-                   : OpenAppendSink(session, name);
+  const SinkOpener opener = [&](const std::string& name,
+                                std::optional<Section> section) -> std::unique_ptr<SectionSink> {
+    if (section) return OpenSectionSink(session, *section, &applied.staged);
+    if (ownMail == OwnMail::kLeave) return std::make_unique<LeftOutSink>();
+    return OpenAppendSink(session, name);
   };
   applied.failure = RouteDatafile(session, path, sender, opener, &applied.tally);
+  // Mail that was not for this world reports no battle of its own either.
+  if (ownMail == OwnMail::kLeave) applied.tally = {};
   return applied;
 }
 

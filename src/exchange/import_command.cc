@@ -126,7 +126,14 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   // A file under a name of a shared folder's stays there for the others;
   // the ledger refuses it from now on.
   journal.keepDatafile = IsFolderDatafileName(path.substr(path.rfind('/') + 1));
-  if (Status noted = NoteAppendedFiles(session, check, journal); !noted.Ok()) return Failed(noted);
+  // Mail its sender meant for another world with the own number stays out.
+  const OwnMail ownMail =
+      bookkeeping && !bookkeeping->TakesOwnMail() ? OwnMail::kLeave : OwnMail::kTake;
+  DatafileCheck noted = check;
+  if (ownMail == OwnMail::kLeave) noted.ownMail = false;
+  if (Status appends = NoteAppendedFiles(session, noted, journal); !appends.Ok()) {
+    return Failed(appends);
+  }
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay);
   if (Status begun = transaction.Begin(); !begun.Ok()) return Failed(begun);
@@ -134,7 +141,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   if (bookkeeping) bookkeeping->BeforeApply(check);
   const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
   const HighWaterMarks marksBefore = session.marks;
-  AppliedDatafile applied = ApplyDatafile(session, path, check.sender);
+  AppliedDatafile applied = ApplyDatafile(session, path, check.sender, ownMail);
   const auto undo = [&](Status failure) {
     (void)transaction.Undo(applied.staged);
     session.peerSlots[static_cast<std::size_t>(check.sender)] = slotBefore;

@@ -37,6 +37,9 @@ class ImportBookkeeping {
   virtual ~ImportBookkeeping() = default;
   // Before the checked datafile is applied.
   virtual void BeforeApply(const DatafileCheck& check) = 0;
+  // Whether the datafile's mail for the own number is for this world: not
+  // when its sender takes that number for another world's.
+  virtual bool TakesOwnMail() const { return true; }
   // Once it is applied, before the commit: stages the file's new content
   // into `staged`, or leaves the file as it is. A failure stops the import
   // with nothing changed.

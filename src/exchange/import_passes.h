@@ -83,7 +83,11 @@ Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int
 // Applies a checked datafile from `sender` under its journal: appended lines
 // go into their files in place and are flushed; the boards and the dirt are
 // staged, not put in place. The sender's peer slot takes its @STATS lines.
+// Whether the own mail block goes into the own mailbox, or is left out
+// (mail its sender meant for another world with the own number).
+enum class OwnMail { kTake, kLeave };
+
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
-                              std::int32_t sender);
+                              std::int32_t sender, OwnMail ownMail = OwnMail::kTake);
 
 }  // namespace tavik

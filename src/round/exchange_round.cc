@@ -63,9 +63,15 @@ struct Step {
 // count: both commit with the import, or neither does.
 class RoundBookkeeping final : public ImportBookkeeping {
  public:
-  RoundBookkeeping(ExchangeSession& session, std::string statePath, const RoundState& after)
-      : session_(session), news_(session), statePath_(std::move(statePath)), after_(after) {}
+  RoundBookkeeping(ExchangeSession& session, std::string statePath, const RoundState& after,
+                   bool takesOwnMail)
+      : session_(session),
+        news_(session),
+        statePath_(std::move(statePath)),
+        after_(after),
+        takesOwnMail_(takesOwnMail) {}
   void BeforeApply(const DatafileCheck& check) override { news_.BeforeApply(check); }
+  bool TakesOwnMail() const override { return takesOwnMail_; }
   Status Stage(std::vector<JournalStaged>& staged) override {
     if (Status counted = news_.Stage(staged); !counted.Ok()) return counted;
     auto entry = StageRoundState(session_.files, statePath_, after_);
@@ -79,6 +85,7 @@ class RoundBookkeeping final : public ImportBookkeeping {
   NewsBookkeeping news_;
   std::string statePath_;
   const RoundState& after_;
+  bool takesOwnMail_;
 };
 
 // The own datafiles in the folder, oldest first: those with the own number
@@ -166,6 +173,7 @@ class Round {
     for (std::size_t player = 0; player < header.seen.size(); ++player) {
       if (static_cast<int>(player) != session_.ownNumber) {
         header.seen[player] = account_.players[player].newest;
+        header.seenWorld[player] = account_.players[player].world;
       }
     }
     return header;
@@ -462,7 +470,11 @@ class Round {
     RoundPlayer& sender = after.players[static_cast<std::size_t>(datafile.player)];
     if (sender.world.empty()) sender.world = datafile.header.world;
     sender.newest = datafile.name;
-    RoundBookkeeping bookkeeping(session_, statePath_, after);
+    // Its mail for the own number is for this world unless its sender takes
+    // that number for another world (two worlds use it).
+    const std::string& meant =
+        datafile.header.seenWorld[static_cast<std::size_t>(session_.ownNumber)];
+    RoundBookkeeping bookkeeping(session_, statePath_, after, meant.empty() || meant == world_);
     ImportResult result;
     {
       const MutedLines muted(console_);

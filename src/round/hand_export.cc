@@ -87,14 +87,7 @@ Status CopyHandExport(ExchangeSession& session, const HandExport& hand, const Ro
           continue;
         }
         out.WriteLine(line);
-        if (line.starts_with(kDatePrefix)) {
-          out.WriteLine(std::string(kWorldPrefix) + header.world);
-          for (std::size_t player = 0; player < header.seen.size(); ++player) {
-            if (header.seen[player].empty()) continue;
-            out.WriteLine(std::string(kSeenPrefix) + std::to_string(player) + " " +
-                          header.seen[player]);
-          }
-        }
+        if (line.starts_with(kDatePrefix)) WriteRoundHeaderLines(out, header);
         if (IsKeywordLine(line, kDataBegin)) part = Part::kBody;
         continue;
       case Part::kStats:

@@ -830,6 +830,15 @@ TEST_F(GroupSlips, TwoWorldsWithOneNumberAreNamedAndNeverMixed) {
   }
   EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Dara"), 0);
   EXPECT_EQ(CountIn(brenna, "LOGNOW.TXT", "news of Dara"), 0);
+  // Aldric's mail for player 1 is Brenna's: his datafile says which world he
+  // takes for player 1, and Dara's world leaves it out.
+  Play(aldric, 5);
+  ASSERT_EQ(Round(aldric).exitCode, 1);
+  Round(brenna);
+  Round(dara);
+  EXPECT_EQ(CountIn(brenna, "mail1.dat", "mail from Aldric 5"), 1);
+  EXPECT_EQ(CountIn(dara, "mail1.dat", "mail from Aldric 5"), 0);
+  EXPECT_EQ(CountIn(dara, "LOGNOW.TXT", "news of Aldric 5"), 1) << "the rest is for everyone";
   EXPECT_EQ(CountIn(aldric, "LOGNOW.TXT", "news of Brenna 1"), 1);
   // Brenna's record stays Brenna's.
   const std::string players = testing::ReadFile(aldric.host + "PLAYER.DAT");
