@@ -424,6 +424,15 @@ std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string name = entry->d_name;
+    // The entry's type, where the file system gives it, saves a stat for
+    // each name; a link is followed, as every lookup follows it.
+#ifdef DT_REG
+    if (entry->d_type == DT_REG) {
+      names.push_back(name);
+      continue;
+    }
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+#endif
     struct stat st {};
     std::string full = base;
     full.append("/").append(name);
