@@ -24,6 +24,7 @@
 #include "round/hand_export.h"
 #include "round/news_bookkeeping.h"
 #include "round/news_count.h"
+#include "round/own_datafiles.h"
 #include "round/private_copy.h"
 #include "round/round_state.h"
 
@@ -87,22 +88,6 @@ class RoundBookkeeping final : public ImportBookkeeping {
   const RoundState& after_;
   bool takesOwnMail_;
 };
-
-// The own datafiles in the folder, oldest first: those with the own number
-// that this world wrote, or that were written before worlds named
-// themselves.
-std::vector<const FolderDatafile*> OwnDatafiles(const FolderScan& scan, int own,
-                                                const std::string& world) {
-  std::vector<const FolderDatafile*> mine;
-  for (const FolderDatafile& datafile : scan.datafiles) {
-    if (datafile.player != own) continue;
-    if (!datafile.header.world.empty() && datafile.header.world != world) continue;
-    mine.push_back(&datafile);
-  }
-  std::stable_sort(mine.begin(), mine.end(),
-                   [](const auto* a, const auto* b) { return a->modified < b->modified; });
-  return mine;
-}
 
 class Round {
  public:
@@ -523,33 +508,6 @@ class Round {
     }
   }
 
-  // Whether every world that publishes in the folder names `datafile`, or
-  // a later own one, as the newest of this world's it has imported.
-  bool SeenByEveryWorld(const FolderDatafile& datafile,
-                        const std::vector<const FolderDatafile*>& mine) const {
-    const auto position = [&mine](std::string_view name) -> std::ptrdiff_t {
-      for (std::size_t at = 0; at < mine.size(); ++at) {
-        if (SameNameIgnoringCase(mine[at]->name, name)) return static_cast<std::ptrdiff_t>(at);
-      }
-      return -1;
-    };
-    const std::ptrdiff_t at = position(datafile.name);
-    for (int player = 0; player < kPlayerCount; ++player) {
-      if (player == session_.ownNumber) continue;
-      // That player's newest datafile with a world's name says what it has seen.
-      const FolderDatafile* newest = nullptr;
-      for (const FolderDatafile& theirs : scan_.datafiles) {
-        if (theirs.player != player || theirs.header.world.empty()) continue;
-        if (theirs.header.world == world_) continue;
-        if (!newest || theirs.modified >= newest->modified) newest = &theirs;
-      }
-      if (!newest) continue;  // a world that names nothing cannot say
-      const std::string& seen = newest->header.seen[static_cast<std::size_t>(session_.ownNumber)];
-      if (seen.empty() || position(seen) < at) return false;
-    }
-    return true;
-  }
-
   // The own published datafiles older than --keep DAYS that every other
   // world has seen; never the newest.
   Outcome Prune() {
@@ -563,7 +521,10 @@ class Round {
              files, session_.ownNumber, session_.clock.EpochSeconds(), options_.keepDays)) {
       const auto datafile = std::find_if(mine.begin(), mine.end(),
                                          [&name](const auto* d) { return d->name == name; });
-      if (datafile == mine.end() || !SeenByEveryWorld(**datafile, mine)) continue;
+      if (datafile == mine.end() ||
+          !SeenByEveryWorld(scan_, session_.ownNumber, world_, **datafile, mine)) {
+        continue;
+      }
       if (!session_.files.Remove(InFolder(options_.folder, name))) {
         ReportFailureOnOwnLine(console_, Status::Failed(FileOperation::kDeleting, name));
         outcome = Outcome::kFailed;
