@@ -46,6 +46,8 @@ struct HostSession {
   // The start-up finished or undid what a cut-short run left behind under
   // the lock held now, and no command has entered it since.
   bool worldRecovered = false;
+  // This world's identity, once a command of this run has claimed the game.
+  std::string world;
   // The start-up's recovery found what it could not finish or undo (a
   // damaged journal) and has said so: the command of this run stops there.
   bool recoveryStopped = false;

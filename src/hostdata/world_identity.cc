@@ -47,21 +47,15 @@ std::string ShortWorld(std::string_view world) {
 }
 
 LoadedWorldIdentity LoadWorldIdentity(HostSession& session) {
-  PresentFile<SequentialFile> opened =
-      OpenIfPresent(session.files, session.HostFile(kWorldFileName), kWorldFileName);
-  if (!opened.file) return {opened.status, std::nullopt};
-  std::string text;
-  const auto keep = [&text](std::string_view piece) {
-    text.append(piece);
-    return text.size() <= kLongest;
-  };
+  WholeFile read =
+      ReadWholeFile(session.files, session.HostFile(kWorldFileName), kWorldFileName, kLongest);
+  if (!read.status.Ok() || read.missing) return {std::move(read.status), std::nullopt};
+  auto identity = read.text ? ParseWorldIdentity(*read.text) : std::nullopt;
   // A damaged file leaves no system reason: the last operation went well.
-  const auto unread = [&session] {
-    return Status::Failed(FileOperation::kReading, kWorldFileName, session.files.LastFailure());
-  };
-  if (ReadEveryPiece(*opened.file, keep) != PiecesRead::kToTheEnd) return {unread(), std::nullopt};
-  auto identity = ParseWorldIdentity(text);
-  if (!identity) return {unread(), std::nullopt};
+  if (!identity) {
+    return {Status::Failed(FileOperation::kReading, kWorldFileName, session.files.LastFailure()),
+            std::nullopt};
+  }
   return {{}, std::move(identity)};
 }
 

@@ -61,6 +61,7 @@ bool ClaimWorld(HostSession& session) {
     return false;
   }
   WorldIdentity& identity = ensured.identity;
+  session.world = identity.world;
   if (IsHere(session, identity.owner, here)) return true;
   if (StillPointsHere(session, identity.owner)) {
     ShowMessage(session.console, OwnedElsewhereText(identity.owner));

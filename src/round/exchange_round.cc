@@ -141,9 +141,14 @@ class Round {
   }
 
   Status KnowThisWorld() {
-    EnsuredWorldIdentity identity = EnsureWorldIdentity(session_, CurrentDirectory());
-    if (!identity.status.Ok()) return identity.status;
-    world_ = std::move(identity.identity.world);
+    // Entering the world claimed it and learnt its identity, unless the
+    // working directory could not be told.
+    world_ = session_.world;
+    if (world_.empty()) {
+      EnsuredWorldIdentity identity = EnsureWorldIdentity(session_, CurrentDirectory());
+      if (!identity.status.Ok()) return identity.status;
+      world_ = std::move(identity.identity.world);
+    }
     LoadedRoundState loaded = LoadRoundState(session_.files, statePath_);
     if (!loaded.status.Ok()) return loaded.status;
     account_ = std::move(loaded.state);
@@ -267,14 +272,10 @@ class Round {
   // as a datafile of its own, with the account noting it in the same
   // commit. `carriedNews` is how many of the day's news lines it carried.
   Step CarryHandExport(const LoadedNewsCount& count, std::size_t& carriedNews) {
-    const LookedAtHandExport looked = LookAtHandExport(session_);
+    const LookedAtHandExport looked = LookAtHandExport(session_, account_.carried);
     if (!looked.status.Ok()) return {Fail(looked.status), false};
     if (!looked.found) return {};
     const HandExport& hand = *looked.found;
-    if (std::find(account_.carried.begin(), account_.carried.end(), hand.digest) !=
-        account_.carried.end()) {
-      return {};
-    }
     const int own = session_.ownNumber;
     const auto name = NextFreeName(scan_.names, own);
     if (!name) return {};  // said by the publish that follows

@@ -1,5 +1,7 @@
 #include "round/hand_export.h"
 
+#include <algorithm>
+
 #include "datafile/datafile_reader.h"
 #include "exchange/shared_files.h"
 #include "journal/journal.h"
@@ -46,10 +48,14 @@ enum class Part { kHeader, kBody, kStats, kMail, kNews, kOtherSection, kDone };
 
 }  // namespace
 
-LookedAtHandExport LookAtHandExport(ExchangeSession& session) {
+LookedAtHandExport LookAtHandExport(ExchangeSession& session,
+                                    const std::vector<std::string>& carried) {
   const std::string path = session.WorkFile(kDatafileName);
   if (session.files.Missing(path)) return {};
   const auto digest = DigestOfFile(session.files, path);
+  // An hourly round finds the same TKDATA.OUT again and again: known by its
+  // digest, it is read no further.
+  if (digest && std::find(carried.begin(), carried.end(), *digest) != carried.end()) return {};
   auto reader = TextReader::Open(session.files, path);
   if (!digest || !reader) {
     return {Status::Failed(FileOperation::kReading, kDatafileName, session.files.LastFailure()),

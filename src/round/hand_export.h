@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile_format.h"
 #include "exchange/exchange_session.h"
@@ -29,10 +30,12 @@ struct HandExport {
 
 struct LookedAtHandExport {
   Status status;  // TKDATA.OUT is there but cannot be read
-  // nullopt when there is none, or it is not a whole datafile of the own.
+  // nullopt when there is none, it was carried already (its digest is in
+  // `carried`), or it is not a whole datafile of the own.
   std::optional<HandExport> found;
 };
-LookedAtHandExport LookAtHandExport(ExchangeSession& session);
+LookedAtHandExport LookAtHandExport(ExchangeSession& session,
+                                    const std::vector<std::string>& carried);
 
 // Copies it into `out` as the folder's datafile `header` names: its header
 // with the round's lines, its news with only the lines `news` selects, the

@@ -65,26 +65,12 @@ std::optional<NewsCount> ParseNewsCount(std::string_view text) {
 }
 
 LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path) {
-  PresentFile<SequentialFile> opened = OpenIfPresent(files, path, kNewsCountFileName);
-  if (!opened.status.Ok()) return {LoadedNewsCount::State::kUnreadable, {}};
-  if (!opened.file) return {};
-  SequentialFile* file = opened.file.get();
   // The file is a few lines long; one that is not is damaged anyway.
   constexpr std::size_t kLongest = std::size_t{64} * 1024;
-  std::string text;
-  const auto keep = [&text](std::string_view piece) {
-    text.append(piece);
-    return text.size() <= kLongest;
-  };
-  switch (ReadEveryPiece(*file, keep)) {
-    case PiecesRead::kToTheEnd:
-      break;
-    case PiecesRead::kReadFailed:
-      return {LoadedNewsCount::State::kUnreadable, {}};
-    case PiecesRead::kStopped:
-      return {LoadedNewsCount::State::kDamaged, {}};
-  }
-  const auto count = ParseNewsCount(text);
+  const WholeFile read = ReadWholeFile(files, path, kNewsCountFileName, kLongest);
+  if (!read.status.Ok()) return {LoadedNewsCount::State::kUnreadable, {}};
+  if (read.missing) return {};
+  const auto count = read.text ? ParseNewsCount(*read.text) : std::nullopt;
   if (!count) return {LoadedNewsCount::State::kDamaged, {}};
   return {LoadedNewsCount::State::kRead, *count};
 }

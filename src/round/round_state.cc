@@ -77,17 +77,10 @@ std::optional<RoundState> ParseRoundState(std::string_view text) {
 }
 
 LoadedRoundState LoadRoundState(FileSystem& files, const std::string& path) {
-  PresentFile<SequentialFile> opened = OpenIfPresent(files, path, kRoundStateFileName);
-  if (!opened.file) return {opened.status, {}};
-  std::string text;
-  const auto keep = [&text](std::string_view piece) {
-    text.append(piece);
-    return text.size() <= kLongest;
-  };
-  const Status unread = Status::Failed(FileOperation::kReading, kRoundStateFileName);
-  if (ReadEveryPiece(*opened.file, keep) != PiecesRead::kToTheEnd) return {unread, {}};
-  auto state = ParseRoundState(text);
-  if (!state) return {unread, {}};
+  WholeFile read = ReadWholeFile(files, path, kRoundStateFileName, kLongest);
+  if (!read.status.Ok() || read.missing) return {std::move(read.status), {}};
+  auto state = read.text ? ParseRoundState(*read.text) : std::nullopt;
+  if (!state) return {Status::Failed(FileOperation::kReading, kRoundStateFileName), {}};
   return {{}, std::move(*state)};
 }
 

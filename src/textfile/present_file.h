@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,16 @@ struct StateLoad {
   // The content was read.
   bool Ok() const { return status.Ok() && !missing; }
 };
+
+// A small state file of Tavik's own read whole. `missing` when there is
+// none; a failure when it is there but cannot be read; no text, with `status`
+// fine, when it holds more than `longest` bytes (which is damage too).
+struct WholeFile {
+  Status status;
+  bool missing = false;
+  std::optional<std::string> text;
+};
+WholeFile ReadWholeFile(FileSystem& files, const std::string& path, std::string_view name,
+                        std::size_t longest);
 
 }  // namespace tavik
