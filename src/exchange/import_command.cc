@@ -199,7 +199,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
 }  // namespace
 
 ImportResult RunImport(ExchangeSession& session, std::string_view typed,
-                       ImportBookkeeping* bookkeeping) {
+                       ImportBookkeeping* bookkeeping, std::string_view shownAs) {
   Console& console = session.console;
   const auto lock = EnterWorld(session, Interrupted::kFinishFirst);
   if (!lock) return Refused(ImportRefusal::kHalted);
@@ -229,7 +229,8 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
     return Refused(ImportRefusal::kNotConverted);
   }
   playerFile.reset();
-  return ApplyRecordAndDelete(session, path, typed, check, ledger, bookkeeping);
+  return ApplyRecordAndDelete(session, path, shownAs.empty() ? typed : shownAs, check, ledger,
+                              bookkeeping);
 }
 
 void ImportCommand(ExchangeSession& session, ImportBookkeeping* bookkeeping) {

@@ -52,9 +52,11 @@ class ImportBookkeeping {
 // failure it survives is shown on its own line. When done, the progress
 // line has been ended; otherwise it is left for the caller to end ("Done"
 // for a refused datafile, "Error" for the rest). A file missing leaves the
-// screen as it was.
+// screen as it was. `shownAs` is the name a recovery shows for it, when
+// `typed` is a copy of another file (the shared one a round's private copy
+// stands for); empty: `typed`.
 ImportResult RunImport(ExchangeSession& session, std::string_view typed,
-                       ImportBookkeeping* bookkeeping = nullptr);
+                       ImportBookkeeping* bookkeeping = nullptr, std::string_view shownAs = {});
 
 // The result of RunImport of `typed` on the screen: the end of the progress
 // line, the closing lines and a key wait.

@@ -464,7 +464,7 @@ class Round {
     ImportResult result;
     {
       const MutedLines muted(console_);
-      result = RunImport(session_, copy_, &bookkeeping);
+      result = RunImport(session_, copy_, &bookkeeping, shared);
       // The private copy is the round's own business: a failure names the
       // shared file it is a copy of.
       if (!result.failure.Ok() && result.failure.File() == UpperText(kPrivateCopyFileName)) {
