@@ -45,7 +45,10 @@ Status DatafileReplay::ReplayAppends(
     }
     return std::make_unique<DroppingSink>();
   };
-  return RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
+  // An import undone because its datafile was refused for ending early had
+  // applied it up to that end.
+  return RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr,
+                       DatafileEnd::kAsFarAsItGoes);
 }
 
 Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath) {

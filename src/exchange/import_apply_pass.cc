@@ -1,6 +1,7 @@
 // The import's second pass: applies a checked datafile to the host files
 // under its journal. Appended lines go into their files in place; the boards
 // and the dirt are staged, for the journal to put in place at its commit.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -9,9 +10,14 @@
 #include "exchange/import_passes.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
+#include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
+
+std::size_t CountLineEnds(std::string_view lines) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+}
 
 // One sink for each file, kept open over every section that goes to it, so
 // a board named twice merges both into one staged board; a second dirt
@@ -27,6 +33,8 @@ class ApplyingHandler final : public DatafileHandler {
     sender_ = sender;
     return true;
   }
+  std::int32_t Sender() const { return sender_; }
+  bool Failed() const { return failed_; }
   bool OnStats(const StatsLines& lines) override {
     if (tally_) session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
     return true;
@@ -48,12 +56,22 @@ class ApplyingHandler final : public DatafileHandler {
       sinks_.erase(std::string(FileOf(section)));
     return Open(std::string(FileOf(section)), section);
   }
-  bool OnSectionLine(Section, std::string_view line) override {
+  bool OnSectionLine(Section section, std::string_view line) override {
     open_->Line(line);
+    if (section == Section::kNews) ++newsLines_;
+    if (section == Section::kGarden) {
+      ++gardenLines_;
+      gardenEnd_.Line(line);
+    }
     return true;
   }
-  bool OnSectionLines(Section, std::string_view lines) override {
+  bool OnSectionLines(Section section, std::string_view lines) override {
     open_->Lines(lines);
+    if (section == Section::kNews) newsLines_ += CountLineEnds(lines);
+    if (section == Section::kGarden) {
+      gardenLines_ += CountLineEnds(lines);
+      gardenEnd_.Lines(lines);
+    }
     return true;
   }
   bool OnSectionEnd(Section) override { return true; }
@@ -73,6 +91,12 @@ class ApplyingHandler final : public DatafileHandler {
   Status WriteFailure() const {
     return Status::Failed(FileOperation::kWriting, failedName_, failedDetail_);
   }
+  // What went to the ends of the news and the garden.
+  void NoteEnds(AppliedDatafile& applied) const {
+    applied.newsLines = newsLines_;
+    applied.gardenLines = gardenLines_;
+    applied.gardenEnd = gardenEnd_.Result();
+  }
 
  private:
   bool Open(const std::string& name, std::optional<Section> section) {
@@ -82,6 +106,7 @@ class ApplyingHandler final : public DatafileHandler {
     return open_ != nullptr || Fail(name);
   }
   bool Fail(const std::string& name) {
+    failed_ = true;
     failedName_ = name;
     // Taken now: it is the failure of the operation that just went wrong.
     failedDetail_ = session_.files.LastFailure();
@@ -94,8 +119,12 @@ class ApplyingHandler final : public DatafileHandler {
   std::int32_t sender_ = -1;
   std::map<std::string, std::unique_ptr<SectionSink>> sinks_;
   SectionSink* open_ = nullptr;
+  bool failed_ = false;
   std::string failedName_;
   FailureDetail failedDetail_;
+  std::size_t newsLines_ = 0;
+  std::size_t gardenLines_ = 0;
+  LastTwoLinesSeen gardenEnd_{kBoardLineLimit};
 };
 
 // The lines of a block that is not for this world.
@@ -109,7 +138,7 @@ class LeftOutSink final : public SectionSink {
 }  // namespace
 
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
-                     const SinkOpener& opener, BattleTally* tally) {
+                     const SinkOpener& opener, BattleTally* tally, DatafileEnd end) {
   // Named by the file's own name: its directory keeps its letter case in
   // the detail a log shows.
   const auto unread = [&] {
@@ -123,24 +152,79 @@ Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   if (result.outcome == ReadOutcome::kStopped) return handler.WriteFailure();
   // The file was whole when it was checked; anything else means it changed.
-  if (result.outcome != ReadOutcome::kComplete || result.sender != sender) return unread();
+  const bool whole = result.outcome == ReadOutcome::kComplete;
+  if (result.sender != sender || reader.Failed() || (end == DatafileEnd::kWhole && !whole) ||
+      result.outcome == ReadOutcome::kNoDataBegin) {
+    return unread();
+  }
   if (!handler.FinishAll()) return handler.WriteFailure();
   return {};
 }
+
+namespace {
+
+// The sink of each file an import writes to.
+std::unique_ptr<SectionSink> OpenImportSink(ExchangeSession& session, const std::string& name,
+                                            std::optional<Section> section, OwnMail ownMail,
+                                            AppliedDatafile& applied) {
+  if (section) return OpenSectionSink(session, *section, &applied.staged);
+  if (ownMail == OwnMail::kLeave) return std::make_unique<LeftOutSink>();
+  return OpenAppendSink(session, name);
+}
+
+}  // namespace
 
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
                               std::int32_t sender, OwnMail ownMail) {
   AppliedDatafile applied;
   const SinkOpener opener = [&](const std::string& name,
                                 std::optional<Section> section) -> std::unique_ptr<SectionSink> {
-    if (section) return OpenSectionSink(session, *section, &applied.staged);
-    if (ownMail == OwnMail::kLeave) return std::make_unique<LeftOutSink>();
-    return OpenAppendSink(session, name);
+    return OpenImportSink(session, name, section, ownMail, applied);
   };
   applied.failure = RouteDatafile(session, path, sender, opener, &applied.tally);
   // Mail that was not for this world reports no battle of its own either.
   if (ownMail == OwnMail::kLeave) applied.tally = {};
   return applied;
+}
+
+ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::string& path,
+                                       const ImportLedger& ledger, OwnMail ownMail,
+                                       const ChangeGate& gate) {
+  ImportedDatafile imported;
+  AppliedDatafile& applied = imported.applied;
+  // The opener runs only once the handler has taken the sender, which
+  // comes first in every datafile.
+  const ApplyingHandler* self = nullptr;
+  Status notBegun;
+  bool asked = false;
+  const SinkOpener opener = [&](const std::string& name,
+                                std::optional<Section> section) -> std::unique_ptr<SectionSink> {
+    if (!asked) {
+      asked = true;
+      notBegun = gate.beforeFirstChange(self->Sender());
+      imported.changed = notBegun.Ok();
+    }
+    if (!notBegun.Ok()) return nullptr;
+    const bool appends =
+        section ? RowOf(*section).writing == SectionWriting::kAppend : ownMail == OwnMail::kTake;
+    if (appends && !gate.mayAppend(name)) return nullptr;
+    return OpenImportSink(session, name, section, ownMail, applied);
+  };
+  ApplyingHandler handler(session, opener, &applied.tally);
+  self = &handler;
+  imported.check = CheckDatafile(session, path, ledger, &handler);
+  if (!notBegun.Ok()) {
+    applied.failure = notBegun;
+  } else if (!handler.Failed()) {
+    if (!imported.check.refusal.Refused() && !handler.FinishAll()) {
+      applied.failure = handler.WriteFailure();
+    }
+  } else {
+    applied.failure = handler.WriteFailure();
+  }
+  handler.NoteEnds(applied);
+  if (ownMail == OwnMail::kLeave) applied.tally = {};
+  return imported;
 }
 
 }  // namespace tavik

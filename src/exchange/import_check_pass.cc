@@ -50,14 +50,17 @@ class ContentDigest final : public LineTap {
   BackgroundSha256 digest_;
 };
 
+// Finds the reasons to refuse a datafile as it is read, and hands every
+// part read before the first of them to the follower, if any.
 class CheckingHandler final : public DatafileHandler {
  public:
-  explicit CheckingHandler(std::int32_t own) : own_(own) {}
+  CheckingHandler(std::int32_t own, DatafileHandler* follower) : own_(own), follower_(follower) {}
 
   void OnPreambleLine(std::string_view line) override {
     for (auto [prefix, text] : {std::pair{kTimePrefix, &time}, std::pair{kDatePrefix, &date}}) {
       if (line.starts_with(prefix) && text->empty()) *text = line.substr(prefix.size());
     }
+    if (follower_) follower_->OnPreambleLine(line);
   }
   bool OnDataBegin(std::int32_t sender) override {
     if (sender < 0 || sender >= kPlayerCount) {
@@ -65,29 +68,42 @@ class CheckingHandler final : public DatafileHandler {
     } else if (sender == own_) {
       senderRefusal = RefusalReason::kOwnDatafile;
     }
-    return senderRefusal == RefusalReason::kNone;
+    if (senderRefusal != RefusalReason::kNone) return false;
+    return Follow([&](DatafileHandler& f) { return f.OnDataBegin(sender); });
   }
   bool OnStats(const StatsLines& lines) override {
     NoteStats(lines);
-    return true;
+    return Follow([&](DatafileHandler& f) { return f.OnStats(lines); });
   }
   // The lines before the end are read whole, so a number on them that does
   // not fit comes first in reading order.
   void OnStatsCut(const StatsLines& linesRead) override { NoteStats(linesRead); }
   bool OnMailBegin() override {
     ownMail = true;
-    return true;
+    return Follow([](DatafileHandler& f) { return f.OnMailBegin(); });
   }
-  bool OnMailLine(std::string_view) override { return true; }
-  bool OnMailLines(std::string_view) override { return true; }
-  bool OnMailEnd() override { return true; }
+  bool OnMailLine(std::string_view line) override {
+    return Follow([&](DatafileHandler& f) { return f.OnMailLine(line); });
+  }
+  bool OnMailLines(std::string_view lines) override {
+    return Follow([&](DatafileHandler& f) { return f.OnMailLines(lines); });
+  }
+  bool OnMailEnd() override {
+    return Follow([](DatafileHandler& f) { return f.OnMailEnd(); });
+  }
   bool OnSectionBegin(Section section) override {
     sections.push_back(section);
-    return true;
+    return Follow([&](DatafileHandler& f) { return f.OnSectionBegin(section); });
   }
-  bool OnSectionLine(Section, std::string_view) override { return true; }
-  bool OnSectionLines(Section, std::string_view) override { return true; }
-  bool OnSectionEnd(Section) override { return true; }
+  bool OnSectionLine(Section section, std::string_view line) override {
+    return Follow([&](DatafileHandler& f) { return f.OnSectionLine(section, line); });
+  }
+  bool OnSectionLines(Section section, std::string_view lines) override {
+    return Follow([&](DatafileHandler& f) { return f.OnSectionLines(section, lines); });
+  }
+  bool OnSectionEnd(Section section) override {
+    return Follow([&](DatafileHandler& f) { return f.OnSectionEnd(section); });
+  }
 
   RefusalReason senderRefusal = RefusalReason::kNone;
   int firstStatsLineOutOfRange = 0;
@@ -103,7 +119,17 @@ class CheckingHandler final : public DatafileHandler {
     }
   }
 
+  // The check itself reads on to the end whatever the follower does: only
+  // the whole file gives its digests.
+  template <typename Step>
+  bool Follow(Step step) {
+    if (!follower_ || firstStatsLineOutOfRange != 0) return true;
+    if (!step(*follower_)) follower_ = nullptr;
+    return true;
+  }
+
   std::int32_t own_;
+  DatafileHandler* follower_;
 };
 
 DatafileRefusal EndingRefusal(const ReadResult& result) {
@@ -156,9 +182,11 @@ std::string DatafileRefusal::Text() const {
 }
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
-                            const ImportLedger& ledger) {
+                            const ImportLedger& ledger, DatafileHandler* follower) {
   DatafileCheck check;
-  auto raw = session.files.OpenForReading(path);
+  // A file applied as it is read is deleted once it is in: its pages need
+  // not stay in memory.
+  auto raw = follower ? session.files.OpenForLastReading(path) : session.files.OpenForReading(path);
   if (!raw) {
     check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;
@@ -169,7 +197,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   ContentDigest content;
   TextReader reader(std::move(digesting));
   reader.SetTap(&content);
-  CheckingHandler handler(session.ownNumber);
+  CheckingHandler handler(session.ownNumber, follower);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   const bool readWhole = drain.DrainRest() && !reader.Failed();
 

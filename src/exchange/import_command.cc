@@ -20,6 +20,7 @@
 #include "journal/transaction.h"
 #include "platform/name_lookup.h"
 #include "textfile/file_exists.h"
+#include "textfile/last_lines.h"
 #include "textfile/text_appender.h"
 
 namespace tavik {
@@ -55,15 +56,19 @@ std::string RecordBytesOf(const PlayerRecord& record) {
   return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
 }
 
-// The files the datafile appends to, as they stand before: the journal's
-// first part. A file that is there but cannot be written fails here, before
-// anything has changed.
-Status NoteAppendedFiles(ExchangeSession& session, const DatafileCheck& check, Journal& journal) {
+// The files an import may append to, as they stand before it: the
+// journal's first part, written before the datafile has been read past its
+// @STATS lines, so every file a datafile can append to is named. A file
+// that is there but cannot be written is left out and its failure kept in
+// `unwritable`: a datafile that appends to it fails with it, one that does
+// not is imported.
+Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& journal,
+                         std::vector<std::pair<std::string, Status>>& unwritable) {
   std::vector<std::string> names;
-  if (check.ownMail) names.push_back(MailFileName(session.ownNumber));
-  for (const Section section : check.sections) {
-    if (section != Section::kNews && section != Section::kGarden) continue;
-    const std::string name(FileOf(section));
+  if (ownMail == OwnMail::kTake) names.push_back(MailFileName(session.ownNumber));
+  for (const SectionRow& row : kSectionTable) {
+    if (row.writing != SectionWriting::kAppend) continue;
+    const std::string name(row.file);
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   for (const std::string& name : names) {
@@ -73,7 +78,11 @@ Status NoteAppendedFiles(ExchangeSession& session, const DatafileCheck& check, J
     } else {
       auto file = session.files.OpenForUpdate(append.path);
       const auto point = file ? FindAppendPoint(*file) : std::nullopt;
-      if (!point) return Status::Failed(FileOperation::kWriting, name, session.files.LastFailure());
+      if (!point) {
+        unwritable.emplace_back(
+            name, Status::Failed(FileOperation::kWriting, name, session.files.LastFailure()));
+        continue;
+      }
       append.start = point->start;
       append.tail = point->tail;
     }
@@ -108,51 +117,78 @@ Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTa
   return {};
 }
 
-// Applies a checked datafile, writes the records and the ledger line and
-// deletes the datafile, with the progress lines, all in one transaction: a
-// run cut short anywhere is finished or undone by the next start. A signal
-// that arrives meanwhile waits for the last step.
-ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& path,
-                                  std::string_view typed, const DatafileCheck& check,
-                                  ImportLedger& ledger, ImportBookkeeping* bookkeeping) {
+// Checks and applies the datafile in one pass, then writes the records and
+// the ledger line and deletes it, with the progress lines, all in one
+// transaction: a run cut short anywhere is finished or undone by the next
+// start, and a datafile refused once part of it is in is undone at once. A
+// signal that arrives meanwhile waits for the last step.
+ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
+                             std::string_view typed, ImportLedger& ledger,
+                             ImportBookkeeping* bookkeeping) {
   Console& console = session.console;
   const SignalHold hold(console);
   Journal journal;
   journal.kind = JournalKind::kImport;
   journal.name = std::string(typed);
   journal.datafile = path;
-  journal.datafileDigest = check.digest;
-  journal.sender = check.sender;
+  const auto status = session.files.Stat(path);
+  if (!status) {
+    return Refused(ImportRefusal::kDatafile, {RefusalReason::kUnreadable, 0, Section::kBar});
+  }
+  journal.datafileIdentity = IdentityOf(*status);
   // A file under a name of a shared folder's stays there for the others;
   // the ledger refuses it from now on.
   journal.keepDatafile = IsFolderDatafileName(path.substr(path.rfind('/') + 1));
   // Mail its sender meant for another world with the own number stays out.
   const OwnMail ownMail =
       bookkeeping && !bookkeeping->TakesOwnMail() ? OwnMail::kLeave : OwnMail::kTake;
-  DatafileCheck noted = check;
-  if (ownMail == OwnMail::kLeave) noted.ownMail = false;
-  if (Status appends = NoteAppendedFiles(session, noted, journal); !appends.Ok()) {
-    return Failed(appends);
-  }
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay);
-  if (Status begun = transaction.Begin(); !begun.Ok()) return Failed(begun);
-
-  if (bookkeeping) bookkeeping->BeforeApply(check);
-  const PeerSlot slotBefore = session.peerSlots[static_cast<std::size_t>(check.sender)];
-  const HighWaterMarks marksBefore = session.marks;
-  AppliedDatafile applied = ApplyDatafile(session, path, check.sender, ownMail);
-  const auto undo = [&](Status failure) {
-    (void)transaction.Undo(applied.staged);
-    session.peerSlots[static_cast<std::size_t>(check.sender)] = slotBefore;
-    session.marks = marksBefore;
-    return Failed(std::move(failure));
+  std::vector<std::pair<std::string, Status>> unwritable;
+  ChangeGate gate;
+  gate.beforeFirstChange = [&](std::int32_t sender) {
+    journal.sender = sender;
+    if (Status noted = NoteAppendedFiles(session, ownMail, journal, unwritable); !noted.Ok()) {
+      return noted;
+    }
+    return transaction.Begin();
   };
-  if (!applied.failure.Ok()) return undo(applied.failure);
+  gate.mayAppend = [&](const std::string& name) {
+    return std::none_of(unwritable.begin(), unwritable.end(),
+                        [&name](const auto& entry) { return entry.first == name; });
+  };
+  const auto slotsBefore = session.peerSlots;
+  const HighWaterMarks marksBefore = session.marks;
+  ImportedDatafile imported = CheckAndApplyDatafile(session, path, ledger, ownMail, gate);
+  const DatafileCheck& check = imported.check;
+  AppliedDatafile& applied = imported.applied;
+  journal.sender = check.sender;
+  const auto undoAnd = [&](ImportResult result) {
+    Status undone = transaction.Undo(applied.staged);
+    session.peerSlots = slotsBefore;
+    session.marks = marksBefore;
+    // A refused datafile changes nothing: one whose application could not
+    // be undone is a failure, for the next start to undo.
+    if (!undone.Ok() && result.outcome == Outcome::kRefused) return Failed(std::move(undone));
+    return result;
+  };
+  const auto undo = [&](Status failure) { return undoAnd(Failed(std::move(failure))); };
+  if (check.refusal.Refused()) return undoAnd(Refused(ImportRefusal::kDatafile, check.refusal));
+  if (!applied.failure.Ok()) {
+    for (const auto& [name, failure] : unwritable) {
+      if (UpperText(name) == applied.failure.File()) applied.failure = failure;
+    }
+    return undo(applied.failure);
+  }
 
   // What decides what is new next time (the marks, the ledger line, a
   // caller's own count) commits with the change, or nothing does.
-  if (Status taken = TakeMarks(session, nullptr, &applied.staged); !taken.Ok()) return undo(taken);
+  // The garden's new last two lines are the datafile's, once it appended
+  // more than one (the first may join a last line the file left open).
+  const LastTwoLines* gardenEnd = applied.gardenLines > 2 ? &applied.gardenEnd : nullptr;
+  if (Status taken = TakeMarks(session, gardenEnd, &applied.staged); !taken.Ok()) {
+    return undo(taken);
+  }
   journal.staged = applied.staged;
   auto marks = StageMarks(session);
   if (!marks) {
@@ -168,7 +204,7 @@ ImportResult ApplyRecordAndDelete(ExchangeSession& session, const std::string& p
   }
   journal.staged.push_back(std::move(*ledgerLine));
   if (bookkeeping) {
-    if (Status kept = bookkeeping->Stage(journal.staged); !kept.Ok()) return undo(kept);
+    if (Status kept = bookkeeping->Stage(journal.staged, applied); !kept.Ok()) return undo(kept);
   }
   if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
     return undo(noted);
@@ -212,14 +248,13 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
   ShowProgress(console, "`0Reading datafile...");
   ImportLedger ledger = ImportLedger::Load(session);
   if (!ledger.Read().Ok()) return Failed(ledger.Read());
-  const DatafileCheck check = CheckDatafile(session, path, ledger);
-  if (check.refusal.Refused()) {
-    return Refused(ImportRefusal::kDatafile, check.refusal);
-  }
   // PLAYER.DAT must be converted before anything of the datafile is applied;
-  // the screen shows it at the sender's record step.
+  // the screen shows it at the sender's record step, after what the check
+  // says of the datafile.
   auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
   if (!playerFile || !playerFile->IsConverted()) {
+    const DatafileCheck check = CheckDatafile(session, path, ledger);
+    if (check.refusal.Refused()) return Refused(ImportRefusal::kDatafile, check.refusal);
     EndProgress(console);
     ShowProgress(console, "`0Importing player " + IntToText(check.sender) + "'s info...");
     if (!playerFile) {
@@ -229,8 +264,7 @@ ImportResult RunImport(ExchangeSession& session, std::string_view typed,
     return Refused(ImportRefusal::kNotConverted);
   }
   playerFile.reset();
-  return ApplyRecordAndDelete(session, path, shownAs.empty() ? typed : shownAs, check, ledger,
-                              bookkeeping);
+  return ImportInOnePass(session, path, shownAs.empty() ? typed : shownAs, ledger, bookkeeping);
 }
 
 void ImportCommand(ExchangeSession& session, ImportBookkeeping* bookkeeping) {

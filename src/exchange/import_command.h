@@ -35,15 +35,13 @@ struct ImportResult {
 class ImportBookkeeping {
  public:
   virtual ~ImportBookkeeping() = default;
-  // Before the checked datafile is applied.
-  virtual void BeforeApply(const DatafileCheck& check) = 0;
   // Whether the datafile's mail for the own number is for this world: not
   // when its sender takes that number for another world's.
   virtual bool TakesOwnMail() const { return true; }
   // Once it is applied, before the commit: stages the file's new content
   // into `staged`, or leaves the file as it is. A failure stops the import
   // with nothing changed.
-  virtual Status Stage(std::vector<JournalStaged>& staged) = 0;
+  virtual Status Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) = 0;
 };
 
 // The import of the datafile named `typed`, once the name has been taken:

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "datafile/datafile_format.h"
+#include "datafile/datafile_reader.h"
 #include "exchange/battle_scan.h"
 #include "exchange/exchange_session.h"
 #include "exchange/import_ledger.h"
 #include "exchange/section_sinks.h"
 #include "journal/journal.h"
 #include "platform/status.h"
+#include "textfile/last_lines.h"
 
 namespace tavik {
 
@@ -57,8 +59,12 @@ struct DatafileCheck {
   std::vector<Section> sections;  // the sections it holds, in order
 };
 
+// Reads the datafile once, whole. With a `follower`, every part of it that
+// is read before a reason to refuse it turns up is handed on to the
+// follower too, so that the file can be applied in the same pass; a
+// follower that fails stops being handed parts, and the check reads on.
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
-                            const ImportLedger& ledger);
+                            const ImportLedger& ledger, DatafileHandler* follower = nullptr);
 
 struct AppliedDatafile {
   // The failure that stopped the application where it stood.
@@ -66,6 +72,11 @@ struct AppliedDatafile {
   // The boards and the dirt, staged for the journal's commit.
   std::vector<JournalStaged> staged;
   BattleTally tally;
+  // How many lines went to the end of the news and of the garden, and the
+  // garden's last two of them, by the reader's rules.
+  std::size_t newsLines = 0;
+  std::size_t gardenLines = 0;
+  LastTwoLines gardenEnd;
 };
 
 // Opens the sink for a file a datafile writes to: `section` names the
@@ -77,8 +88,13 @@ using SinkOpener =
 // sink of its file, one sink per file for the whole datafile, finished and
 // flushed at its end. With a tally, the sender's peer slot takes the
 // @STATS lines and the own mail's battle reports are counted.
+// kWhole: the datafile must read whole, as it did when it was imported.
+// kAsFarAsItGoes: a datafile that ends early (one that was refused for it
+// once part of it had been applied) is routed up to its end.
+enum class DatafileEnd { kWhole, kAsFarAsItGoes };
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
-                     const SinkOpener& opener, BattleTally* tally);
+                     const SinkOpener& opener, BattleTally* tally,
+                     DatafileEnd end = DatafileEnd::kWhole);
 
 // Applies a checked datafile from `sender` under its journal: appended lines
 // go into their files in place and are flushed; the boards and the dirt are
@@ -89,5 +105,26 @@ enum class OwnMail { kTake, kLeave };
 
 AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
                               std::int32_t sender, OwnMail ownMail = OwnMail::kTake);
+
+// The import's one pass over a datafile: checks it as CheckDatafile does
+// and, while no reason to refuse it has turned up, applies it as
+// ApplyDatafile does. The gate's `beforeFirstChange` runs once, with the
+// sender, before the first file is opened for a change; its failure stops
+// the application, as does a file the gate will not have appended to. What was applied of a
+// datafile that is then refused (or that failed) is for the caller to undo.
+struct ImportedDatafile {
+  DatafileCheck check;
+  AppliedDatafile applied;
+  bool changed = false;  // the gate's beforeFirstChange ran and succeeded
+};
+struct ChangeGate {
+  std::function<Status(std::int32_t sender)> beforeFirstChange;
+  // Whether the file (by its lower-case name) may be appended to: only one
+  // the journal names as it stood can be cut back again.
+  std::function<bool(const std::string& name)> mayAppend;
+};
+ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::string& path,
+                                       const ImportLedger& ledger, OwnMail ownMail,
+                                       const ChangeGate& gate);
 
 }  // namespace tavik

@@ -116,11 +116,19 @@ Status AbandonDamagedJournal(ExchangeSession& session) {
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay, JournalOnDisk::kThisOne);
   if (Status undone = transaction.Undo(); !undone.Ok()) return undone;
-  if (journal.kind == JournalKind::kImport && !journal.datafileDigest.empty()) {
+  // The ledger knows a datafile by the digest of its bytes, as well as by
+  // that of its lines: a journal that names the file by its identity has
+  // it taken now, while the file is still the one it names.
+  std::string digest = journal.datafileDigest;
+  if (digest.empty() && journal.kind == JournalKind::kImport &&
+      DatafileAsJournalled(files, journal)) {
+    digest = DigestOfFile(files, journal.datafile).value_or(std::string());
+  }
+  if (journal.kind == JournalKind::kImport && !digest.empty()) {
     ImportLedger ledger = ImportLedger::Load(session);
     if (!ledger.Read().Ok()) return ledger.Read();
-    if (!ledger.Holds(journal.datafileDigest)) {
-      auto line = ledger.Stage(session, journal.sender, journal.datafileDigest, "", "");
+    if (!ledger.Holds(digest)) {
+      auto line = ledger.Stage(session, journal.sender, digest, "", "");
       if (!line || !files.Rename(line->tempPath, line->target) ||
           !files.SyncDirectory(DirectoryOf(line->target))) {
         return Status::Failed(FileOperation::kWriting, kLedgerFileName);

@@ -1,5 +1,6 @@
 #include "journal/journal.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/text.h"
@@ -131,6 +132,16 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
     journal.datafileTemp = *temp;
     return true;
   }
+  if (key == "identity" && w.size() == 5) {
+    auto size = Number(w[1]);
+    auto device = Number(w[2]);
+    auto inode = Number(w[3]);
+    auto modified = Number(w[4]);
+    if (!size || !device || !inode || !modified) return false;
+    journal.datafileIdentity =
+        FileIdentity{*size, *device, *inode, static_cast<std::int64_t>(*modified)};
+    return true;
+  }
   if (key == "append" && w.size() == 5) {
     auto path = Unhex(w[1]);
     auto start = Number(w[3]);
@@ -187,6 +198,12 @@ std::string EncodeJournalStart(const Journal& journal) {
   out += Line({"datafile", Hex(journal.datafile), Hex(journal.datafileDigest),
                Hex(journal.datafileTemp),
                journal.sender < 0 ? std::string(kNoText) : std::to_string(journal.sender)});
+  if (const auto& identity = journal.datafileIdentity) {
+    out += Line({"identity", std::to_string(identity->size), std::to_string(identity->device),
+                 std::to_string(identity->inode),
+                 std::to_string(
+                     static_cast<std::uint64_t>(std::max<std::int64_t>(0, identity->modified)))});
+  }
   for (const JournalAppend& append : journal.appends) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",
                  std::to_string(append.start), Hex(append.tail)});
@@ -308,6 +325,19 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path) {
     return {JournalState::kDamaged, {}};
   }
   return DecodeJournal(bytes);
+}
+
+FileIdentity IdentityOf(const FileStatus& status) {
+  return {status.size, status.device, status.inode, std::max<std::int64_t>(0, status.modified)};
+}
+
+bool DatafileAsJournalled(FileSystem& files, const Journal& journal) {
+  if (journal.datafileIdentity) {
+    const auto status = files.Stat(journal.datafile);
+    return status && status->regular && IdentityOf(*status) == *journal.datafileIdentity;
+  }
+  const auto digest = DigestOfFile(files, journal.datafile);
+  return digest && *digest == journal.datafileDigest;
 }
 
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path) {

@@ -11,9 +11,12 @@
 //   TAVIKJ 1 KIND                        KIND: import, export or sent
 //   name NAME                            the datafile's name as the user gave it
 //   datafile PATH DIGEST TEMP SENDER     the datafile read or written, the
-//                                        SHA-256 of its bytes, an old
+//                                        SHA-256 of its bytes (an earlier
+//                                        version's import), an old
 //                                        export's temporary name, the sender
 //                                        (0..9, or - for none)
+//   identity SIZE DEVICE INODE MODIFIED  the import's datafile as it was
+//                                        when the import began reading it
 //   append PATH CREATED START TAIL       a file appended to in place:
 //                                        CREATED 1 when the change made it,
 //                                        its old bytes from START on
@@ -122,14 +125,28 @@ struct JournalMail {
   bool operator==(const JournalMail&) const = default;
 };
 
+// Which file a name led to, and as it stood: how a recovery knows the
+// import's datafile again without reading it whole. The import reads the
+// file once and changes nothing in it, so the identity holds until it is
+// deleted.
+struct FileIdentity {
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const FileStatus& status);
+
 struct Journal {
   JournalKind kind = JournalKind::kImport;
   std::string name;            // the datafile's name as the user typed it
   std::string datafile;        // the datafile read (import) or written (export)
-  std::string datafileDigest;  // import: its SHA-256, for recovery to know it again
-  std::string datafileTemp;    // only in an export journal of an earlier version
-  std::int32_t sender = -1;    // import: the datafile's sender
-  bool keepDatafile = false;   // import: the datafile stays where it is
+  std::string datafileDigest;  // an earlier version's import: its SHA-256, to know it again
+  std::optional<FileIdentity> datafileIdentity;  // import: how recovery knows it again
+  std::string datafileTemp;                      // only in an export journal of an earlier version
+  std::int32_t sender = -1;                      // import: the datafile's sender
+  bool keepDatafile = false;                     // import: the datafile stays where it is
   std::vector<JournalAppend> appends;
   std::vector<JournalMail> sent;  // mail sent before and not deleted yet
   std::vector<std::string> temps;
@@ -163,6 +180,10 @@ Status WriteJournalCommit(FileSystem& files, const std::string& path, const Jour
 Status WriteWholeJournal(FileSystem& files, const std::string& path, const Journal& journal);
 // kNone when there is no journal file.
 JournalRead ReadJournal(FileSystem& files, const std::string& path);
+
+// Whether the import's datafile is still the file the journal names: by its
+// identity, or by its digest for a journal of an earlier version.
+bool DatafileAsJournalled(FileSystem& files, const Journal& journal);
 
 // The SHA-256 of a file's bytes; nullopt when it is missing or cannot be read.
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path);

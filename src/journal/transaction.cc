@@ -131,10 +131,7 @@ Status Transaction::Fail(FileOperation operation, const std::string& path) {
 }
 
 bool Transaction::DatafileIntact() {
-  if (!datafileIntact_) {
-    const auto digest = DigestOfFile(session_.files, journal_.datafile);
-    datafileIntact_ = digest && *digest == journal_.datafileDigest;
-  }
+  if (!datafileIntact_) datafileIntact_ = DatafileAsJournalled(session_.files, journal_);
   return *datafileIntact_;
 }
 

@@ -71,10 +71,9 @@ class RoundBookkeeping final : public ImportBookkeeping {
         statePath_(std::move(statePath)),
         after_(after),
         takesOwnMail_(takesOwnMail) {}
-  void BeforeApply(const DatafileCheck& check) override { news_.BeforeApply(check); }
   bool TakesOwnMail() const override { return takesOwnMail_; }
-  Status Stage(std::vector<JournalStaged>& staged) override {
-    if (Status counted = news_.Stage(staged); !counted.Ok()) return counted;
+  Status Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) override {
+    if (Status counted = news_.Stage(staged, applied); !counted.Ok()) return counted;
     auto entry = StageRoundState(session_.files, statePath_, after_);
     if (!entry) return Status::Failed(FileOperation::kWriting, kRoundStateFileName);
     staged.push_back(std::move(*entry));

@@ -8,17 +8,15 @@
 
 namespace tavik {
 
-void NewsBookkeeping::BeforeApply(const DatafileCheck& check) {
-  const bool carriesNews = std::find(check.sections.begin(), check.sections.end(),
-                                     Section::kNews) != check.sections.end();
-  before_ =
-      carriesNews ? CountNewsLines(session_.files, session_.HostFile(kNewsFile)) : std::nullopt;
-}
-
-Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged) {
-  if (!before_) return {};
+Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) {
+  // Only a datafile that carries news changes the news file. Its lines are
+  // the file's last: those before them are all that is counted again.
+  if (applied.newsLines == 0) return {};
   const auto after = CountNewsLines(session_.files, session_.HostFile(kNewsFile));
   if (!after) return Status::Failed(FileOperation::kReading, kNewsFile);
+  // A file that held fewer than its header lines gave some of the
+  // datafile's lines to the header.
+  const std::size_t before = *after - std::min(*after, applied.newsLines);
   const std::string path = session_.WorkFile(kNewsCountFileName);
   const LoadedNewsCount loaded = LoadNewsCount(session_.files, path);
   // A count that cannot be read cannot be kept in step: the news would go
@@ -26,7 +24,7 @@ Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged) {
   if (loaded.state == LoadedNewsCount::State::kUnreadable) {
     return Status::Failed(FileOperation::kReading, kNewsCountFileName);
   }
-  const auto count = CountAfterImport(loaded, session_.gameDay, *before_, *after);
+  const auto count = CountAfterImport(loaded, session_.gameDay, before, *after);
   if (!count) return {};
   auto file = StagingWriter::Begin(session_.files, path);
   auto entry = file && file->Append(NewsCountText(*count)) ? file->Stage(StagedRole::kKeepIfChanged)
