@@ -1,7 +1,8 @@
 // The import's second pass: applies a checked datafile to the host files
 // under its journal. Appended lines go into their files in place; the boards
 // and the dirt are staged, for the journal to put in place at its commit.
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -15,9 +16,21 @@
 namespace tavik {
 namespace {
 
-std::size_t CountLineEnds(std::string_view lines) {
-  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+// How many lines end in `lines`, up to `enough`.
+std::size_t CountLineEnds(std::string_view lines, std::size_t enough = SIZE_MAX) {
+  std::size_t count = 0;
+  for (const char* at = lines.data(); count < enough;) {
+    const auto left = static_cast<std::size_t>(lines.data() + lines.size() - at);
+    const auto* end = static_cast<const char*>(std::memchr(at, '\n', left));
+    if (!end) break;
+    ++count;
+    at = end + 1;
+  }
+  return count;
 }
+
+// The garden's last lines are known from the datafile once this many went in.
+constexpr std::size_t kGardenLinesForItsEnd = 3;
 
 // One sink for each file, kept open over every section that goes to it, so
 // a board named twice merges both into one staged board; a second dirt
@@ -69,7 +82,9 @@ class ApplyingHandler final : public DatafileHandler {
     open_->Lines(lines);
     if (section == Section::kNews) newsLines_ += CountLineEnds(lines);
     if (section == Section::kGarden) {
-      gardenLines_ += CountLineEnds(lines);
+      if (gardenLines_ < kGardenLinesForItsEnd) {
+        gardenLines_ += CountLineEnds(lines, kGardenLinesForItsEnd);
+      }
       gardenEnd_.Lines(lines);
     }
     return true;

@@ -184,9 +184,7 @@ std::string DatafileRefusal::Text() const {
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger, DatafileHandler* follower) {
   DatafileCheck check;
-  // A file applied as it is read is deleted once it is in: its pages need
-  // not stay in memory.
-  auto raw = follower ? session.files.OpenForLastReading(path) : session.files.OpenForReading(path);
+  auto raw = session.files.OpenForReading(path);
   if (!raw) {
     check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;

@@ -72,8 +72,8 @@ struct AppliedDatafile {
   // The boards and the dirt, staged for the journal's commit.
   std::vector<JournalStaged> staged;
   BattleTally tally;
-  // How many lines went to the end of the news and of the garden, and the
-  // garden's last two of them, by the reader's rules.
+  // How many lines went to the end of the news and of the garden (counted
+  // up to three), and the garden's last two of them, by the reader's rules.
   std::size_t newsLines = 0;
   std::size_t gardenLines = 0;
   LastTwoLines gardenEnd;
