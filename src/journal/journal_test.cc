@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "fault_injecting_file_system.h"
 #include "platform/posix_file_system.h"
 #include "world.h"
@@ -26,6 +29,14 @@ Journal SampleImport() {
   return journal;
 }
 
+// An import as this version writes it: its datafile known by identity.
+Journal SampleIdentifiedImport() {
+  Journal journal = SampleImport();
+  journal.datafileDigest.clear();
+  journal.datafileIdentity = FileIdentity{100000472, 65024, 10954111, 1798269189};
+  return journal;
+}
+
 Journal SampleExport() {
   Journal journal;
   journal.kind = JournalKind::kExport;
@@ -45,6 +56,10 @@ TEST(JournalTest, ReadsBackWhatWasWritten) {
   const JournalRead import = DecodeJournal(EncodeJournalCommit(committed));
   EXPECT_EQ(import.state, JournalState::kFound);
   EXPECT_EQ(import.journal, committed);
+
+  Journal identified = SampleIdentifiedImport();
+  identified.committed = true;
+  EXPECT_EQ(DecodeJournal(EncodeJournalCommit(identified)).journal, identified);
 
   const Journal exportJournal = SampleExport();
   const JournalRead exported = DecodeJournal(EncodeJournalCommit(exportJournal));
@@ -112,6 +127,49 @@ TEST(JournalTest, DigestOfFile) {
   FaultInjectingFileSystem failing(files);
   failing.FailAt(1, FaultInjectingFileSystem::Mode::kOnce);
   EXPECT_EQ(DigestOfFile(failing, world.Work("f")), std::nullopt);
+}
+
+// A recovery works on the datafile only while it is the file the journal
+// names: by its identity, or by its digest in a journal of an earlier
+// version.
+TEST(JournalTest, KnowsItsDatafileAgainOnlyAsItWas) {
+  testing::World world;
+  PosixFileSystem files;
+  struct Case {
+    const char* what;
+    bool byIdentity;
+    std::function<void()> meanwhile;
+    bool known;
+  };
+  const std::string path = world.Work("tkdata.1");
+  const std::vector<Case> cases = {
+      {"untouched, by identity", true, [] {}, true},
+      {"untouched, by digest", false, [] {}, true},
+      {"grown, by identity", true, [&] { world.WriteWork("tkdata.1", "datafile and more"); },
+       false},
+      {"replaced by another file of the same size", true,
+       [&] {
+         world.WriteWork("other", "DATAFILE");
+         ASSERT_TRUE(files.Rename(world.Work("other"), path));
+       },
+       false},
+      {"other bytes, by digest", false, [&] { world.WriteWork("tkdata.1", "DATAFILE"); }, false},
+      {"deleted, by identity", true, [&] { ASSERT_TRUE(files.Remove(path)); }, false},
+      {"deleted, by digest", false, [&] { ASSERT_TRUE(files.Remove(path)); }, false},
+  };
+  for (const Case& c : cases) {
+    world.WriteWork("tkdata.1", "datafile");
+    Journal journal;
+    journal.kind = JournalKind::kImport;
+    journal.datafile = path;
+    if (c.byIdentity) {
+      journal.datafileIdentity = IdentityOf(*files.Stat(path));
+    } else {
+      journal.datafileDigest = *DigestOfFile(files, path);
+    }
+    c.meanwhile();
+    EXPECT_EQ(DatafileAsJournalled(files, journal), c.known) << c.what;
+  }
 }
 
 }  // namespace
