@@ -36,6 +36,17 @@ std::optional<Section> SectionOfStart(std::string_view keyword) {
 
 }  // namespace
 
+std::vector<DatafileStretch> DatafileReplay::Stretches() const {
+  if (journal_.parts.empty()) return {{journal_.sender, nullptr, OwnMail::kTake, std::nullopt}};
+  std::vector<DatafileStretch> stretches;
+  stretches.reserve(journal_.parts.size());
+  for (const JournalPart& part : journal_.parts) {
+    stretches.push_back(
+        {part.sender, nullptr, OwnMail::kTake, FileStretch{part.offset, part.length}});
+  }
+  return stretches;
+}
+
 Status DatafileReplay::ReplayAppends(
     const std::function<ByteSink*(const std::string& path)>& sinkFor) {
   const SinkOpener opener = [&](const std::string& name,
@@ -47,8 +58,8 @@ Status DatafileReplay::ReplayAppends(
   };
   // An import undone because its datafile was refused for ending early had
   // applied it up to that end.
-  return RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr,
-                       DatafileEnd::kAsFarAsItGoes);
+  return RouteDatafiles(session_, journal_.datafile, Stretches(), opener,
+                        DatafileEnd::kAsFarAsItGoes);
 }
 
 Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath) {
@@ -62,7 +73,7 @@ Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath
     if (wanted == section) return OpenSectionSink(session_, *section, &merged);
     return std::make_unique<DroppingSink>();
   };
-  if (Status routed = RouteDatafile(session_, journal_.datafile, journal_.sender, opener, nullptr);
+  if (Status routed = RouteDatafiles(session_, journal_.datafile, Stretches(), opener);
       !routed.Ok()) {
     return routed;
   }

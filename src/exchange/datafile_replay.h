@@ -4,7 +4,10 @@
 // reading the datafile once more, as the import did.
 #pragma once
 
+#include <vector>
+
 #include "exchange/exchange_session.h"
+#include "exchange/import_passes.h"
 #include "journal/transaction.h"
 
 namespace tavik {
@@ -20,6 +23,9 @@ class DatafileReplay final : public ChangeSource {
   Status AfterRemerge() override;
 
  private:
+  // The datafile whole, or a round's parts of it, in order.
+  std::vector<DatafileStretch> Stretches() const;
+
   ExchangeSession& session_;
   const Journal& journal_;
 };

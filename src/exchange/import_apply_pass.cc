@@ -11,6 +11,7 @@
 #include "exchange/import_passes.h"
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
+#include "platform/file_segment.h"
 #include "textfile/text_rules.h"
 
 namespace tavik {
@@ -32,6 +33,14 @@ std::size_t CountLineEnds(std::string_view lines, std::size_t enough = SIZE_MAX)
 // The garden's last lines are known from the datafile once this many went in.
 constexpr std::size_t kGardenLinesForItsEnd = 3;
 
+// The lines of a block that is not for this world.
+class LeftOutSink final : public SectionSink {
+ public:
+  void Line(std::string_view) override {}
+  void Lines(std::string_view) override {}
+  bool Finish() override { return true; }
+};
+
 // One sink for each file, kept open over every section that goes to it, so
 // a board named twice merges both into one staged board; a second dirt
 // section replaces the first, as it would in place.
@@ -41,6 +50,14 @@ class ApplyingHandler final : public DatafileHandler {
   // reports: it only hands sections to the sinks.
   ApplyingHandler(ExchangeSession& session, const SinkOpener& opener, BattleTally* tally)
       : session_(session), opener_(opener), tally_(tally) {}
+
+  // For the next datafile of several routed through the same sinks: where
+  // its battle reports are counted, and whether its mail for the own
+  // number is taken.
+  void NextDatafile(BattleTally* tally, OwnMail ownMail) {
+    tally_ = tally;
+    ownMail_ = ownMail;
+  }
 
   bool OnDataBegin(std::int32_t sender) override {
     sender_ = sender;
@@ -52,14 +69,21 @@ class ApplyingHandler final : public DatafileHandler {
     if (tally_) session_.peerSlots[static_cast<std::size_t>(sender_)] = ParseStats(lines).slot;
     return true;
   }
-  bool OnMailBegin() override { return Open(MailFileName(session_.ownNumber), std::nullopt); }
+  bool OnMailBegin() override {
+    // Mail that was not for this world reports no battle of its own either.
+    if (ownMail_ == OwnMail::kLeave) {
+      open_ = &leftOut_;
+      return true;
+    }
+    return Open(MailFileName(session_.ownNumber), std::nullopt);
+  }
   bool OnMailLine(std::string_view line) override {
-    if (tally_) ScanMailLine(*tally_, line);
+    if (tally_ && open_ != &leftOut_) ScanMailLine(*tally_, line);
     open_->Line(line);
     return true;
   }
   bool OnMailLines(std::string_view lines) override {
-    if (tally_) ScanMailLines(*tally_, lines);
+    if (tally_ && open_ != &leftOut_) ScanMailLines(*tally_, lines);
     open_->Lines(lines);
     return true;
   }
@@ -131,6 +155,8 @@ class ApplyingHandler final : public DatafileHandler {
   ExchangeSession& session_;
   const SinkOpener& opener_;
   BattleTally* tally_;
+  OwnMail ownMail_ = OwnMail::kTake;
+  LeftOutSink leftOut_;
   std::int32_t sender_ = -1;
   std::map<std::string, std::unique_ptr<SectionSink>> sinks_;
   SectionSink* open_ = nullptr;
@@ -142,71 +168,60 @@ class ApplyingHandler final : public DatafileHandler {
   LastTwoLinesSeen gardenEnd_{kBoardLineLimit};
 };
 
-// The lines of a block that is not for this world.
-class LeftOutSink final : public SectionSink {
- public:
-  void Line(std::string_view) override {}
-  void Lines(std::string_view) override {}
-  bool Finish() override { return true; }
-};
-
 }  // namespace
 
-Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
-                     const SinkOpener& opener, BattleTally* tally, DatafileEnd end) {
+Status RouteDatafiles(ExchangeSession& session, const std::string& path,
+                      const std::vector<DatafileStretch>& stretches, const SinkOpener& opener,
+                      DatafileEnd end) {
   // Named by the file's own name: its directory keeps its letter case in
   // the detail a log shows.
   const auto unread = [&] {
     return Status::Failed(FileOperation::kReading, path.substr(path.rfind('/') + 1),
                           session.files.LastFailure());
   };
-  auto file = session.files.OpenForLastReading(path);
-  if (!file) return unread();
-  TextReader reader(std::move(file));
-  ApplyingHandler handler(session, opener, tally);
-  const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
-  if (result.outcome == ReadOutcome::kStopped) return handler.WriteFailure();
-  // The file was whole when it was checked; anything else means it changed.
-  const bool whole = result.outcome == ReadOutcome::kComplete;
-  if (result.sender != sender || reader.Failed() || (end == DatafileEnd::kWhole && !whole) ||
-      result.outcome == ReadOutcome::kNoDataBegin) {
-    return unread();
+  ApplyingHandler handler(session, opener, nullptr);
+  for (const DatafileStretch& stretch : stretches) {
+    auto file = stretch.stretch ? OpenStretch(session.files, path, stretch.stretch)
+                                : session.files.OpenForLastReading(path);
+    if (!file) return unread();
+    TextReader reader(std::move(file));
+    handler.NextDatafile(stretch.tally, stretch.ownMail);
+    const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
+    if (result.outcome == ReadOutcome::kStopped) return handler.WriteFailure();
+    // The file was whole when it was checked; anything else means it changed.
+    const bool whole = result.outcome == ReadOutcome::kComplete;
+    if (result.sender != stretch.sender || reader.Failed() ||
+        (end == DatafileEnd::kWhole && !whole) || result.outcome == ReadOutcome::kNoDataBegin) {
+      return unread();
+    }
   }
   if (!handler.FinishAll()) return handler.WriteFailure();
   return {};
+}
+
+Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
+                     const SinkOpener& opener, BattleTally* tally, DatafileEnd end) {
+  return RouteDatafiles(session, path, {{sender, tally, OwnMail::kTake, std::nullopt}}, opener,
+                        end);
 }
 
 namespace {
 
 // The sink of each file an import writes to.
 std::unique_ptr<SectionSink> OpenImportSink(ExchangeSession& session, const std::string& name,
-                                            std::optional<Section> section, OwnMail ownMail,
-                                            AppliedDatafile& applied) {
-  if (section) return OpenSectionSink(session, *section, &applied.staged);
-  if (ownMail == OwnMail::kLeave) return std::make_unique<LeftOutSink>();
+                                            std::optional<Section> section,
+                                            std::vector<JournalStaged>& staged) {
+  if (section) return OpenSectionSink(session, *section, &staged);
   return OpenAppendSink(session, name);
 }
 
 }  // namespace
 
-AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
-                              std::int32_t sender, OwnMail ownMail) {
-  AppliedDatafile applied;
-  const SinkOpener opener = [&](const std::string& name,
-                                std::optional<Section> section) -> std::unique_ptr<SectionSink> {
-    return OpenImportSink(session, name, section, ownMail, applied);
-  };
-  applied.failure = RouteDatafile(session, path, sender, opener, &applied.tally);
-  // Mail that was not for this world reports no battle of its own either.
-  if (ownMail == OwnMail::kLeave) applied.tally = {};
-  return applied;
-}
-
-ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::string& path,
-                                       const ImportLedger& ledger, OwnMail ownMail,
-                                       const ChangeGate& gate) {
-  ImportedDatafile imported;
-  AppliedDatafile& applied = imported.applied;
+ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string& path,
+                                     std::vector<ImportPart>& parts, const ImportLedger& ledger,
+                                     const ChangeGate& gate) {
+  ImportedBatch batch;
+  AppliedDatafile& applied = batch.applied;
   // The opener runs only once the handler has taken the sender, which
   // comes first in every datafile.
   const ApplyingHandler* self = nullptr;
@@ -217,28 +232,47 @@ ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::stri
     if (!asked) {
       asked = true;
       notBegun = gate.beforeFirstChange(self->Sender());
-      imported.changed = notBegun.Ok();
+      batch.changed = notBegun.Ok();
     }
     if (!notBegun.Ok()) return nullptr;
-    const bool appends =
-        section ? RowOf(*section).writing == SectionWriting::kAppend : ownMail == OwnMail::kTake;
+    const bool appends = !section || RowOf(*section).writing == SectionWriting::kAppend;
     if (appends && !gate.mayAppend(name)) return nullptr;
-    return OpenImportSink(session, name, section, ownMail, applied);
+    return OpenImportSink(session, name, section, applied.staged);
   };
-  ApplyingHandler handler(session, opener, &applied.tally);
+  ApplyingHandler handler(session, opener, nullptr);
   self = &handler;
-  imported.check = CheckDatafile(session, path, ledger, &handler);
+  bool stopped = false;
+  for (ImportPart& part : parts) {
+    handler.NextDatafile(&part.tally, part.ownMail);
+    // Once one is refused or failed, the rest are only checked.
+    part.check = CheckDatafile(session, path, ledger, stopped ? nullptr : &handler,
+                               parts.size() == 1 && part.stretch.length == 0
+                                   ? std::nullopt
+                                   : std::optional<FileStretch>(part.stretch));
+    stopped = stopped || part.check.refusal.Refused() || handler.Failed() || !notBegun.Ok();
+  }
   if (!notBegun.Ok()) {
     applied.failure = notBegun;
-  } else if (!handler.Failed()) {
-    if (!imported.check.refusal.Refused() && !handler.FinishAll()) {
-      applied.failure = handler.WriteFailure();
-    }
-  } else {
+  } else if (handler.Failed()) {
+    applied.failure = handler.WriteFailure();
+  } else if (!stopped && !handler.FinishAll()) {
     applied.failure = handler.WriteFailure();
   }
   handler.NoteEnds(applied);
-  if (ownMail == OwnMail::kLeave) applied.tally = {};
+  return batch;
+}
+
+ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::string& path,
+                                       const ImportLedger& ledger, OwnMail ownMail,
+                                       const ChangeGate& gate) {
+  std::vector<ImportPart> parts(1);
+  parts.front().ownMail = ownMail;
+  ImportedBatch batch = CheckAndApplyDatafiles(session, path, parts, ledger, gate);
+  ImportedDatafile imported;
+  imported.check = std::move(parts.front().check);
+  imported.applied = std::move(batch.applied);
+  imported.applied.tally = parts.front().tally;
+  imported.changed = batch.changed;
   return imported;
 }
 

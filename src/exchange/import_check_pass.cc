@@ -182,9 +182,10 @@ std::string DatafileRefusal::Text() const {
 }
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
-                            const ImportLedger& ledger, DatafileHandler* follower) {
+                            const ImportLedger& ledger, DatafileHandler* follower,
+                            const std::optional<FileStretch>& stretch) {
   DatafileCheck check;
-  auto raw = session.files.OpenForReading(path);
+  auto raw = OpenStretch(session.files, path, stretch);
   if (!raw) {
     check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;

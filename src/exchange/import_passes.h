@@ -16,6 +16,7 @@
 #include "exchange/import_ledger.h"
 #include "exchange/section_sinks.h"
 #include "journal/journal.h"
+#include "platform/file_segment.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
 
@@ -64,7 +65,8 @@ struct DatafileCheck {
 // follower too, so that the file can be applied in the same pass; a
 // follower that fails stops being handed parts, and the check reads on.
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
-                            const ImportLedger& ledger, DatafileHandler* follower = nullptr);
+                            const ImportLedger& ledger, DatafileHandler* follower = nullptr,
+                            const std::optional<FileStretch>& stretch = std::nullopt);
 
 struct AppliedDatafile {
   // The failure that stopped the application where it stood.
@@ -88,6 +90,20 @@ using SinkOpener =
 // sink of its file, one sink per file for the whole datafile, finished and
 // flushed at its end. With a tally, the sender's peer slot takes the
 // @STATS lines and the own mail's battle reports are counted.
+// Whether the datafile's mail block for the own number goes into the own
+// mailbox, or is left out (mail its sender meant for another world with the
+// own number).
+enum class OwnMail { kTake, kLeave };
+
+// One of several datafiles routed through the same sinks: all of a file, or
+// a stretch of it (a round's private copy holds all the round's datafiles).
+struct DatafileStretch {
+  std::int32_t sender = -1;
+  BattleTally* tally = nullptr;  // with a tally, @STATS and battle reports are taken
+  OwnMail ownMail = OwnMail::kTake;
+  std::optional<FileStretch> stretch;  // nullopt: the whole file
+};
+
 // kWhole: the datafile must read whole, as it did when it was imported.
 // kAsFarAsItGoes: a datafile that ends early (one that was refused for it
 // once part of it had been applied) is routed up to its end.
@@ -95,36 +111,53 @@ enum class DatafileEnd { kWhole, kAsFarAsItGoes };
 Status RouteDatafile(ExchangeSession& session, const std::string& path, std::int32_t sender,
                      const SinkOpener& opener, BattleTally* tally,
                      DatafileEnd end = DatafileEnd::kWhole);
-
-// Applies a checked datafile from `sender` under its journal: appended lines
-// go into their files in place and are flushed; the boards and the dirt are
-// staged, not put in place. The sender's peer slot takes its @STATS lines.
-// Whether the own mail block goes into the own mailbox, or is left out
-// (mail its sender meant for another world with the own number).
-enum class OwnMail { kTake, kLeave };
-
-AppliedDatafile ApplyDatafile(ExchangeSession& session, const std::string& path,
-                              std::int32_t sender, OwnMail ownMail = OwnMail::kTake);
+// The same for several datafiles, one after another, through one sink per
+// file: a board that several of them name merges them all, in order.
+Status RouteDatafiles(ExchangeSession& session, const std::string& path,
+                      const std::vector<DatafileStretch>& stretches, const SinkOpener& opener,
+                      DatafileEnd end = DatafileEnd::kWhole);
 
 // The import's one pass over a datafile: checks it as CheckDatafile does
-// and, while no reason to refuse it has turned up, applies it as
-// ApplyDatafile does. The gate's `beforeFirstChange` runs once, with the
-// sender, before the first file is opened for a change; its failure stops
-// the application, as does a file the gate will not have appended to. What was applied of a
-// datafile that is then refused (or that failed) is for the caller to undo.
-struct ImportedDatafile {
-  DatafileCheck check;
-  AppliedDatafile applied;
-  bool changed = false;  // the gate's beforeFirstChange ran and succeeded
-};
+// and, while no reason to refuse it has turned up, applies it: appended
+// lines go into their files in place and are flushed; the boards and the
+// dirt are staged, not put in place; the sender's peer slot takes its
+// @STATS lines. The gate's `beforeFirstChange` runs once, with the sender,
+// before the first file is opened for a change; its failure stops the
+// application, as does a file the gate will not have appended to. What was
+// applied of a datafile that is then refused (or that failed) is for the
+// caller to undo.
 struct ChangeGate {
   std::function<Status(std::int32_t sender)> beforeFirstChange;
   // Whether the file (by its lower-case name) may be appended to: only one
   // the journal names as it stood can be cut back again.
   std::function<bool(const std::string& name)> mayAppend;
 };
+struct ImportedDatafile {
+  DatafileCheck check;
+  AppliedDatafile applied;
+  bool changed = false;  // the gate's beforeFirstChange ran and succeeded
+};
 ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::string& path,
                                        const ImportLedger& ledger, OwnMail ownMail,
                                        const ChangeGate& gate);
+
+// The same pass over several datafiles, one after another, each a stretch
+// of `path` (a round's private copy), through one sink per file: each
+// file is flushed once, and a board several of them name merges them all.
+// Each part's check and battle tally are filled in; the application stops
+// at the first part that is refused or fails, and the caller undoes it all.
+struct ImportPart {
+  FileStretch stretch;
+  OwnMail ownMail = OwnMail::kTake;
+  DatafileCheck check;  // filled in
+  BattleTally tally;    // filled in
+};
+struct ImportedBatch {
+  AppliedDatafile applied;  // its tally unused: each part has its own
+  bool changed = false;
+};
+ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string& path,
+                                     std::vector<ImportPart>& parts, const ImportLedger& ledger,
+                                     const ChangeGate& gate);
 
 }  // namespace tavik

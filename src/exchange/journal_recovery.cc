@@ -63,6 +63,16 @@ bool Recover(ExchangeSession& session, Journal& journal) {
         const Status undone = transaction.Undo();
         return ShowEnd(console, transaction, undone, "undo the interrupted import");
       }
+    case JournalKind::kRound:
+      if (journal.committed) {
+        ShowProgress(console, "`0Finishing an interrupted exchange round...");
+        const Status finished = transaction.Finish(DatafileCheckOnDelete::kDigest);
+        return ShowEnd(console, transaction, finished, "finish the interrupted exchange round");
+      } else {
+        ShowProgress(console, "`0Undoing an interrupted exchange round...");
+        const Status undone = transaction.Undo();
+        return ShowEnd(console, transaction, undone, "undo the interrupted exchange round");
+      }
     case JournalKind::kExport:
       break;
   }
@@ -93,6 +103,8 @@ std::string WhatItWasDoing(const Journal& journal) {
     case JournalKind::kExport:
       what = journal.name.empty() ? "an export" : "the export of ";
       break;
+    case JournalKind::kRound:
+      return "an exchange round";
     case JournalKind::kSent:
       return "keeping mail that was sent";
   }

@@ -70,6 +70,7 @@ struct Word {
 
 constexpr Word<JournalKind> kKindWords[] = {{JournalKind::kImport, "import"},
                                             {JournalKind::kExport, "export"},
+                                            {JournalKind::kRound, "round"},
                                             {JournalKind::kSent, "sent"}};
 constexpr Word<StagedRole> kRoleWords[] = {{StagedRole::kKeepIfChanged, "keep"},
                                            {StagedRole::kRemerge, "remerge"},
@@ -142,6 +143,15 @@ bool ReadEntry(const std::vector<std::string_view>& w, Journal& journal) {
         FileIdentity{*size, *device, *inode, static_cast<std::int64_t>(*modified)};
     return true;
   }
+  if (key == "part" && w.size() == 5) {
+    auto name = Unhex(w[1]);
+    auto sender = Number(w[2]);
+    auto offset = Number(w[3]);
+    auto length = Number(w[4]);
+    if (!name || !sender || *sender > 9 || !offset || !length) return false;
+    journal.parts.push_back({*name, static_cast<std::int32_t>(*sender), *offset, *length});
+    return true;
+  }
   if (key == "append" && w.size() == 5) {
     auto path = Unhex(w[1]);
     auto start = Number(w[3]);
@@ -203,6 +213,10 @@ std::string EncodeJournalStart(const Journal& journal) {
                  std::to_string(identity->inode),
                  std::to_string(
                      static_cast<std::uint64_t>(std::max<std::int64_t>(0, identity->modified)))});
+  }
+  for (const JournalPart& part : journal.parts) {
+    out += Line({"part", Hex(part.name), std::to_string(part.sender), std::to_string(part.offset),
+                 std::to_string(part.length)});
   }
   for (const JournalAppend& append : journal.appends) {
     out += Line({"append", Hex(append.path), append.created ? "1" : "0",

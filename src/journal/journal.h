@@ -8,7 +8,7 @@
 // hexadecimal, or "-" for the empty text, so that any byte reads back
 // exactly; numbers are unsigned decimal.
 //
-//   TAVIKJ 1 KIND                        KIND: import, export or sent
+//   TAVIKJ 1 KIND                        KIND: import, export, round or sent
 //   name NAME                            the datafile's name as the user gave it
 //   datafile PATH DIGEST TEMP SENDER     the datafile read or written, the
 //                                        SHA-256 of its bytes (an earlier
@@ -17,6 +17,11 @@
 //                                        (0..9, or - for none)
 //   identity SIZE DEVICE INODE MODIFIED  the import's datafile as it was
 //                                        when the import began reading it
+//   part NAME SENDER OFFSET LENGTH       a round: one of the datafiles it
+//                                        imports, held in the datafile
+//                                        named above (the round's private
+//                                        copy) from OFFSET for LENGTH bytes,
+//                                        NAME as the folder lists it
 //   append PATH CREATED START TAIL       a file appended to in place:
 //                                        CREATED 1 when the change made it,
 //                                        its old bytes from START on
@@ -74,7 +79,9 @@ namespace tavik {
 
 inline constexpr std::string_view kJournalFileName = "tavikj.dat";
 
-enum class JournalKind { kImport, kExport, kSent };
+// kRound: an exchange round, which publishes its datafile and imports the
+// others' in one change.
+enum class JournalKind { kImport, kExport, kRound, kSent };
 
 // A file the import appends to, as it stood before: its bytes from `start`
 // on (an old Ctrl-Z tail) are what the append writes over.
@@ -138,6 +145,15 @@ struct FileIdentity {
 };
 FileIdentity IdentityOf(const FileStatus& status);
 
+// One of the datafiles a round imports: a stretch of its private copy.
+struct JournalPart {
+  std::string name;  // as the shared folder lists it
+  std::int32_t sender = -1;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  bool operator==(const JournalPart&) const = default;
+};
+
 struct Journal {
   JournalKind kind = JournalKind::kImport;
   std::string name;            // the datafile's name as the user typed it
@@ -147,6 +163,7 @@ struct Journal {
   std::string datafileTemp;                      // only in an export journal of an earlier version
   std::int32_t sender = -1;                      // import: the datafile's sender
   bool keepDatafile = false;                     // import: the datafile stays where it is
+  std::vector<JournalPart> parts;                // round: the datafiles `datafile` holds, in order
   std::vector<JournalAppend> appends;
   std::vector<JournalMail> sent;  // mail sent before and not deleted yet
   std::vector<std::string> temps;

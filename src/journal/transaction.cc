@@ -304,7 +304,7 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
   // Nothing is deleted before what it was copied into has its name on disk.
   if (!failure_.Ok() || !FlushChangedDirectories().Ok()) return;
   dirs_.clear();
-  if (journal_.kind == JournalKind::kImport) {
+  if (journal_.kind == JournalKind::kImport || journal_.kind == JournalKind::kRound) {
     // A datafile whose deletion is lost comes back refused by the ledger:
     // its directory need not be flushed.
     if (!journal_.keepDatafile && files.Stat(journal_.datafile) &&
@@ -314,9 +314,12 @@ void Transaction::DeleteCopies(DatafileCheckOnDelete check) {
             Status::Failed(FileOperation::kDeleting, NameOf(journal_.name), files.LastFailure()));
       }
     }
-    // Only an export tries again the mail an earlier one could not delete.
-    unsentDeletes_ = journal_.sent;
-    return;
+    // Only an export, on its own or in a round, tries again the mail an
+    // earlier one could not delete.
+    if (journal_.kind == JournalKind::kImport) {
+      unsentDeletes_ = journal_.sent;
+      return;
+    }
   }
   unsentDeletes_.clear();
   std::vector<JournalMail> deletes = journal_.mail;

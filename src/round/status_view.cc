@@ -76,6 +76,8 @@ std::string JournalText(const OwnStatus& own) {
              ", in progress or cut short";
     case JournalShown::kExport:
       return "an export, in progress or cut short";
+    case JournalShown::kRound:
+      return "an exchange round, in progress or cut short";
     case JournalShown::kSent:
       return "mail sent, not deleted yet";
     case JournalShown::kDamaged:
@@ -195,6 +197,8 @@ std::string_view JournalWord(JournalShown journal) {
       return "import";
     case JournalShown::kExport:
       return "export";
+    case JournalShown::kRound:
+      return "round";
     case JournalShown::kSent:
       return "sent";
     case JournalShown::kDamaged:

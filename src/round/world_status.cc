@@ -168,6 +168,9 @@ void ReadJournalStatus(ExchangeSession& session, OwnStatus& own) {
     case JournalKind::kExport:
       own.journal = JournalShown::kExport;
       return;
+    case JournalKind::kRound:
+      own.journal = JournalShown::kRound;
+      return;
     case JournalKind::kSent:
       break;
   }
@@ -267,11 +270,16 @@ std::vector<std::string> NeedsOfUser(const WorldStatus& status) {
   switch (status.own.journal) {
     case JournalShown::kImport:
     case JournalShown::kExport:
-      needs.push_back(
-          std::string("An ") + (status.own.journal == JournalShown::kImport ? "import" : "export") +
+    case JournalShown::kRound: {
+      std::string what = status.own.journal == JournalShown::kImport   ? "An import"
+                         : status.own.journal == JournalShown::kExport ? "An export"
+                                                                       : "An exchange round";
+      what.append(
           " is in progress or was cut short: the next command that changes files finishes or "
           "undoes it.");
+      needs.push_back(std::move(what));
       break;
+    }
     case JournalShown::kDamaged:
       needs.push_back(
           "The journal TAVIKJ.DAT cannot be read: convert, import and export stop until it is "

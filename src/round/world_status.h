@@ -33,6 +33,7 @@ enum class JournalShown {
   kNone,
   kImport,   // an import in progress, or cut short: the next command finishes or undoes it
   kExport,   // the same for an export
+  kRound,    // the same for an exchange round
   kSent,     // mail that was sent but could not be deleted; the next export tries again
   kDamaged,  // a journal that cannot be read: convert, import and export stop on it
 };
