@@ -46,74 +46,54 @@ std::string ExportPath(ExchangeSession& session, const ExportOptions& options) {
   return ResolvePath(session.files, dir + options.name);
 }
 
-ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options) {
-  ExportedDatafile exported;
+ExportStage StageExport(ExchangeSession& session, const ExportOptions& options, Journal& journal,
+                        const std::function<Status()>& begin) {
+  ExportStage stage;
   FileSystem& files = session.files;
   const LocalTime now = session.clock.Now();
   const std::string outPath = ExportPath(session, options);
   const std::optional<FileStatus> garden = files.Stat(session.HostFile(kGardenFile));
   const bool gardenIsDatafile = SameAsGarden(garden, files.Stat(outPath));
+  const auto failed = [&](Status failure) {
+    stage.failure = std::move(failure);
+    return stage;
+  };
   const auto notWritten = [&] {
     return Status::Failed(FileOperation::kWriting, options.name, files.LastFailure());
   };
-
-  Journal journal;
-  journal.kind = JournalKind::kExport;
-  journal.name = options.name;
-  journal.datafile = outPath;
-  // The transaction carries the mail an earlier export sent but could not
-  // delete: left out of this datafile while it is as it was sent, and
-  // deleted with this export's own.
-  Transaction transaction(session, journal);
-  transaction.SetNameAfter(options.nameAfter);
+  // The mail an earlier export sent but could not delete is left out of
+  // this datafile while it is as it was sent, and deleted with this
+  // export's own.
   const std::vector<JournalMail> sentBefore = journal.sent;
-  // Before the commit nothing has changed: the staged files only go again,
-  // and the marks are the ones the export found, so that the next export
-  // carries what this one did not publish.
-  const HighWaterMarks marksFound = session.marks;
-  const auto abandon = [&](Status failure) {
-    (void)transaction.Undo();
-    session.marks = marksFound;
-    exported.failure = std::move(failure);
-    return exported;
-  };
 
   auto file = StagingWriter::Begin(files, outPath, BeforeDigest::kSkip, StagedDigest::kSkip);
   if (!file) {
-    exported.notBegun = true;
-    return abandon(notWritten());
+    stage.notBegun = true;
+    return failed(notWritten());
   }
   // In a shared folder no start-up sweeps up what a kill leaves: the journal
   // names the temporary file before the first byte goes into it.
-  if (options.role == StagedRole::kNewName) {
-    journal.temps.push_back(file->TempPath());
-    if (Status begun = transaction.Begin(); !begun.Ok()) return abandon(begun);
+  if (options.role == StagedRole::kNewName) journal.temps.push_back(file->TempPath());
+  if (begin) {
+    if (Status begun = begin(); !begun.Ok()) return failed(begun);
   }
   TextWriter out(*file);
   WriteDatafileStart(out, session.ownNumber, now, session.workingRecord, options.round);
   ExportBlocks writer(session, out, options.news, sentBefore);
-  if (Status written = writer.WriteBlocks(); !written.Ok()) return abandon(written);
+  if (Status written = writer.WriteBlocks(); !written.Ok()) return failed(written);
   out.WriteLine(kDataEnd);
-  exported.newsLinesRead = writer.NewsLinesRead();
+  stage.newsLinesRead = writer.NewsLinesRead();
   if (options.publish &&
       !options.publish(writer.CarriesBlocks(), StatsLinesOf(session.workingRecord))) {
     // Dropped unstaged, and nothing was deleted, so the garden read stands.
-    exported.published = false;
+    stage.published = false;
     file.reset();
-    (void)transaction.Undo();
-    const HighWaterMarks before = session.marks;
-    if (Status taken = TakeMarks(session, writer.GardenEnd()); !taken.Ok()) return abandon(taken);
-    if (session.marks != before) {
-      if (Status saved = SaveMarks(session); !saved.Ok()) {
-        exported.survived.push_back(std::move(saved));
-      }
-    }
-    return exported;
+    if (Status taken = TakeMarks(session, writer.GardenEnd()); !taken.Ok()) return failed(taken);
+    return stage;
   }
   const auto datafile = out.Flush() ? file->Stage(options.role) : std::nullopt;
-  if (!datafile) return abandon(notWritten());
-  // A link is replaced where it leads.
-  journal.datafile = datafile->target;
+  if (!datafile) return failed(notWritten());
+  stage.datafile = *datafile;
   journal.staged.push_back(*datafile);
   journal.mail = writer.CarriedMail();
   // Sent mail that changed since goes out again whole, and is then this
@@ -130,7 +110,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   if (Status taken =
           TakeMarks(session, gardenIsDatafile ? nullptr : writer.GardenEnd(), &datafileOnly);
       !taken.Ok()) {
-    return abandon(taken);
+    return failed(taken);
   }
   for (const JournalMail& mail : journal.mail) {
     if (SameAsGarden(garden, files.Stat(mail.path))) {
@@ -138,6 +118,57 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
       session.marks.gardenMark2.clear();
     }
   }
+  return stage;
+}
+
+ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options) {
+  ExportedDatafile exported;
+  FileSystem& files = session.files;
+  const std::string outPath = ExportPath(session, options);
+  const auto notWritten = [&] {
+    return Status::Failed(FileOperation::kWriting, options.name, files.LastFailure());
+  };
+
+  Journal journal;
+  journal.kind = JournalKind::kExport;
+  journal.name = options.name;
+  journal.datafile = outPath;
+  // The transaction carries the mail an earlier export sent but could not
+  // delete.
+  Transaction transaction(session, journal);
+  transaction.SetNameAfter(options.nameAfter);
+  // Before the commit nothing has changed: the staged files only go again,
+  // and the marks are the ones the export found, so that the next export
+  // carries what this one did not publish.
+  const HighWaterMarks marksFound = session.marks;
+  const auto abandon = [&](Status failure) {
+    (void)transaction.Undo();
+    session.marks = marksFound;
+    exported.failure = std::move(failure);
+    return exported;
+  };
+
+  // Only a datafile written where no sweep looks needs the journal first.
+  std::function<Status()> begin;
+  if (options.role == StagedRole::kNewName) begin = [&transaction] { return transaction.Begin(); };
+  const ExportStage stage = StageExport(session, options, journal, begin);
+  exported.notBegun = stage.notBegun;
+  exported.newsLinesRead = stage.newsLinesRead;
+  if (!stage.failure.Ok()) return abandon(stage.failure);
+  if (!stage.published) {
+    exported.published = false;
+    (void)transaction.Undo();
+    if (session.marks != marksFound) {
+      if (Status saved = SaveMarks(session); !saved.Ok()) {
+        exported.survived.push_back(std::move(saved));
+      }
+    }
+    return exported;
+  }
+  const JournalStaged& datafile = stage.datafile;
+  // A link is replaced where it leads.
+  journal.datafile = datafile.target;
+
   // The marks commit with the datafile, or nothing does: marks left behind
   // would send the same board lines again.
   auto marks = StageMarks(session);
@@ -157,7 +188,7 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
     // Committed, so the next start finishes it; but the datafile is not
     // in place until then.
     exported.unfinished = true;
-    if (files.Stat(datafile->tempPath)) {
+    if (files.Stat(datafile.tempPath)) {
       exported.failure = notWritten();
     } else {
       exported.survived.push_back(placed);

@@ -81,6 +81,24 @@ struct ExportedDatafile {
 // undone by the next start. Shows nothing.
 ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& options = {});
 
+// The export's part of a change that may hold more (an exchange round's):
+// writes the datafile beside its target and, unless the options' question
+// drops it, stages it into `journal` (its temporary name in the journal's
+// temps first, for a datafile in a shared folder) with the mail it carried
+// to delete, and takes the marks as they will stand. `begin`, when given,
+// runs once the temporary file exists and before the first byte goes into
+// it. Nothing is committed, and the marks are not staged: the caller does
+// both, or undoes the journal on a failure.
+struct ExportStage {
+  Status failure;
+  bool notBegun = false;   // the datafile could not even be begun
+  bool published = true;   // false when the options' question dropped it
+  JournalStaged datafile;  // when published
+  std::size_t newsLinesRead = 0;
+};
+ExportStage StageExport(ExchangeSession& session, const ExportOptions& options, Journal& journal,
+                        const std::function<Status()>& begin);
+
 // What E and `tavik export` say when TKDATA.OUT is there already.
 inline constexpr std::string_view kDatafileExistsText = "`@TKDATA.OUT already exists!";
 

@@ -119,6 +119,10 @@ class FileSystem {
   virtual std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) = 0;
   // Creates a new empty file for reading and writing; fails if the name exists.
   virtual std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) = 0;
+  // The same for a file that only its owner may read and write (mode 0600).
+  virtual std::unique_ptr<RandomAccessFile> CreatePrivateForUpdate(const std::string& path) {
+    return CreateForUpdate(path);
+  }
   // Starts the atomic replacement (or creation) of a file. Fails at once for a
   // read-only file, which is never replaced.
   virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) = 0;

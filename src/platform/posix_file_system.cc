@@ -312,8 +312,17 @@ std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::stri
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateForUpdate(const std::string& path) {
+  return CreateWithMode(path, 0666);
+}
+
+std::unique_ptr<RandomAccessFile> PosixFileSystem::CreatePrivateForUpdate(const std::string& path) {
+  return CreateWithMode(path, 0600);
+}
+
+std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateWithMode(const std::string& path,
+                                                                  mode_t mode) {
   const int fd =
-      Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+      Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
   if (!note_->Took(fd >= 0, path)) return nullptr;
   return std::make_unique<PosixRandomAccessFile>(fd, note_, path);
 }

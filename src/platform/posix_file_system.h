@@ -17,6 +17,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> CreatePrivateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginPrivateReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
@@ -34,6 +35,8 @@ class PosixFileSystem final : public FileSystem {
   class FailureNote;
 
  private:
+  std::unique_ptr<RandomAccessFile> CreateWithMode(const std::string& path, mode_t mode);
+
   mode_t newFileMode_;
   std::shared_ptr<FailureNote>
       note_;  // 0666 less the process umask, for files created by a replace

@@ -129,6 +129,12 @@ std::unique_ptr<RandomAccessFile> FaultInjectingFileSystem::CreateForUpdate(
   return Wrap(base_.CreateForUpdate(path), path);
 }
 
+std::unique_ptr<RandomAccessFile> FaultInjectingFileSystem::CreatePrivateForUpdate(
+    const std::string& path) {
+  if (NextFails("open", path)) return nullptr;
+  return Wrap(base_.CreatePrivateForUpdate(path), path);
+}
+
 std::unique_ptr<ReplacementFile> FaultInjectingFileSystem::Wrap(
     std::unique_ptr<ReplacementFile> file, const std::string& path) {
   if (!file) return nullptr;

@@ -57,6 +57,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> CreatePrivateForUpdate(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path) override;
   std::unique_ptr<ReplacementFile> BeginPrivateReplace(const std::string& path) override;
   bool Remove(const std::string& path) override;
