@@ -37,17 +37,24 @@ class DigestingFile final : public SequentialFile {
 
 // Feeds the lines the datafile reader takes, each with CR LF, to a digest:
 // from the file's first line to its @DATAEND line, as the reader cuts them.
+// The same lines go on to `next`, when given.
 class ContentDigest final : public LineTap {
  public:
+  explicit ContentDigest(LineTap* next) : next_(next) {}
   void TookLine(std::string_view line) override {
     digest_.Update(line);
     digest_.Update(kLineEnd);
+    if (next_) next_->TookLine(line);
   }
-  void TookLines(std::string_view lines) override { digest_.Update(lines); }
+  void TookLines(std::string_view lines) override {
+    digest_.Update(lines);
+    if (next_) next_->TookLines(lines);
+  }
   std::string HexDigest() { return digest_.HexDigest(); }
 
  private:
   BackgroundSha256 digest_;
+  LineTap* next_;
 };
 
 // Finds the reasons to refuse a datafile as it is read, and hands every
@@ -183,7 +190,7 @@ std::string DatafileRefusal::Text() const {
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger, DatafileHandler* follower,
-                            const std::optional<FileStretch>& stretch) {
+                            const std::optional<FileStretch>& stretch, LineTap* lines) {
   DatafileCheck check;
   auto raw = OpenStretch(session.files, path, stretch);
   if (!raw) {
@@ -193,7 +200,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   BackgroundSha256 digest;
   auto digesting = std::make_unique<DigestingFile>(std::move(raw), digest);
   DigestingFile& drain = *digesting;
-  ContentDigest content;
+  ContentDigest content(lines);
   TextReader reader(std::move(digesting));
   reader.SetTap(&content);
   CheckingHandler handler(session.ownNumber, follower);

@@ -56,12 +56,8 @@ std::string RecordBytesOf(const PlayerRecord& record) {
   return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
 }
 
-// The files an import may append to, as they stand before it: the
-// journal's first part, written before the datafile has been read past its
-// @STATS lines, so every file a datafile can append to is named. A file
-// that is there but cannot be written is left out and its failure kept in
-// `unwritable`: a datafile that appends to it fails with it, one that does
-// not is imported.
+}  // namespace
+
 Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& journal,
                          std::vector<std::pair<std::string, Status>>& unwritable) {
   std::vector<std::string> names;
@@ -91,31 +87,40 @@ Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& jou
   return {};
 }
 
-// The sender's record and, when the mail reported a battle, the own record,
-// each before and after.
-Status NoteRecords(ExchangeSession& session, std::int32_t sender, const BattleTally& tally,
+Status NoteRecords(ExchangeSession& session, const std::vector<ImportedFrom>& datafiles,
                    Journal& journal) {
   const std::string path = session.HostFile(kPlayerFileName);
   auto file = PlayerFile::Open(session.files, path);
   Status unwritten = Status::Failed(FileOperation::kWriting, kPlayerFileName);
   if (!file) return unwritten;
-  const auto senderIndex = static_cast<std::uint64_t>(sender);
-  PlayerRecord record;
-  if (!file->Read(senderIndex, record)) return unwritten;
-  const std::string before = RecordBytesOf(record);
-  CopySlotToRecord(session.peerSlots[senderIndex], session.gameDay, record);
-  journal.records.push_back({path, senderIndex, before, RecordBytesOf(record)});
-  session.workingRecord = record;
-
   const auto ownIndex = static_cast<std::uint64_t>(session.ownNumber);
   PlayerRecord own;
   if (!file->Read(ownIndex, own)) return unwritten;
   const std::string ownBefore = RecordBytesOf(own);
-  if (ApplyBattleOutcomeTo(own, tally)) {
-    journal.records.push_back({path, ownIndex, ownBefore, RecordBytesOf(own)});
+  bool battled = false;
+  for (const ImportedFrom& datafile : datafiles) {
+    const auto senderIndex = static_cast<std::uint64_t>(datafile.sender);
+    PlayerRecord record;
+    if (!file->Read(senderIndex, record)) return unwritten;
+    const std::string before = RecordBytesOf(record);
+    // The sender's peer slot is as the last of its datafiles left it.
+    CopySlotToRecord(session.peerSlots[senderIndex], session.gameDay, record);
+    const auto same = std::find_if(journal.records.begin(), journal.records.end(),
+                                   [&](const JournalRecord& r) { return r.index == senderIndex; });
+    if (same == journal.records.end()) {
+      journal.records.push_back({path, senderIndex, before, RecordBytesOf(record)});
+    } else {
+      same->after = RecordBytesOf(record);
+    }
+    session.workingRecord = record;
+    // Each datafile's battles, in the order they came.
+    battled = ApplyBattleOutcomeTo(own, datafile.tally) || battled;
   }
+  if (battled) journal.records.push_back({path, ownIndex, ownBefore, RecordBytesOf(own)});
   return {};
 }
+
+namespace {
 
 // Checks and applies the datafile in one pass, then writes the records and
 // the ledger line and deletes it, with the progress lines, all in one
@@ -206,7 +211,7 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   if (bookkeeping) {
     if (Status kept = bookkeeping->Stage(journal.staged, applied); !kept.Ok()) return undo(kept);
   }
-  if (Status noted = NoteRecords(session, check.sender, applied.tally, journal); !noted.Ok()) {
+  if (Status noted = NoteRecords(session, {{check.sender, applied.tally}}, journal); !noted.Ok()) {
     return undo(noted);
   }
   if (Status committed = transaction.Commit(); !committed.Ok()) return undo(committed);

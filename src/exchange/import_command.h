@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/outcome.h"
@@ -43,6 +45,27 @@ class ImportBookkeeping {
   // with nothing changed.
   virtual Status Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) = 0;
 };
+
+// The files an import may append to, as they stand before it, into the
+// journal's first part. That part is written before the datafile has been
+// read past its @STATS lines, so it names every file a datafile can append
+// to: the own mailbox (unless `ownMail` leaves it out), the news and the
+// garden. A file that is there but cannot be written is left out, with its
+// failure in `unwritable`: a datafile that appends to it fails with it, one
+// that does not is imported.
+Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& journal,
+                         std::vector<std::pair<std::string, Status>>& unwritable);
+
+// A datafile an import applied, for the records it changes.
+struct ImportedFrom {
+  std::int32_t sender = -1;
+  const BattleTally& tally;  // the battles its mail for the own player reported
+};
+// Into the journal: each sender's record from its peer slot (as the last of
+// its datafiles left it), and the own record after each datafile's battles
+// in order, when there were any; each with its bytes before and after.
+Status NoteRecords(ExchangeSession& session, const std::vector<ImportedFrom>& datafiles,
+                   Journal& journal);
 
 // The import of the datafile named `typed`, once the name has been taken:
 // looks for the file, checks it, applies it, writes the sender's record and

@@ -102,9 +102,18 @@ void ImportLedger::WriteKept(TextWriter& writer, const LocalTime& today) const {
 std::optional<JournalStaged> ImportLedger::Stage(ExchangeSession& session, std::int32_t sender,
                                                  std::string_view digest, std::string_view time,
                                                  std::string_view date) {
+  Note(session, sender, digest, time, date);
+  return StageNoted(session);
+}
+
+void ImportLedger::Note(ExchangeSession& session, std::int32_t sender, std::string_view digest,
+                        std::string_view time, std::string_view date) {
+  Add(sender, digest, time, date, session.clock.Now());
+}
+
+std::optional<JournalStaged> ImportLedger::StageNoted(ExchangeSession& session) {
   if (!read_.Ok()) return std::nullopt;  // its old lines would be lost
   const LocalTime today = session.clock.Now();
-  Add(sender, digest, time, date, today);
   auto file = StagingWriter::Begin(session.files, session.WorkFile(kLedgerFileName));
   if (!file) return std::nullopt;
   TextWriter writer(*file);

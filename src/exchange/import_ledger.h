@@ -53,6 +53,10 @@ class ImportLedger {
   std::optional<JournalStaged> Stage(ExchangeSession& session, std::int32_t sender,
                                      std::string_view digest, std::string_view time,
                                      std::string_view date);
+  // The same for several datafiles: each noted, then the file staged once.
+  void Note(ExchangeSession& session, std::int32_t sender, std::string_view digest,
+            std::string_view time, std::string_view date);
+  std::optional<JournalStaged> StageNoted(ExchangeSession& session);
 
  private:
   void Add(std::int32_t sender, std::string_view digest, std::string_view time,

@@ -19,6 +19,7 @@
 #include "platform/file_segment.h"
 #include "platform/status.h"
 #include "textfile/last_lines.h"
+#include "textfile/text_reader.h"
 
 namespace tavik {
 
@@ -60,13 +61,16 @@ struct DatafileCheck {
   std::vector<Section> sections;  // the sections it holds, in order
 };
 
-// Reads the datafile once, whole. With a `follower`, every part of it that
-// is read before a reason to refuse it turns up is handed on to the
-// follower too, so that the file can be applied in the same pass; a
-// follower that fails stops being handed parts, and the check reads on.
+// Reads the datafile once, whole (or the stretch of the file). With a
+// `follower`, every part of it that is read before a reason to refuse it
+// turns up is handed on to the follower too, so that the file can be applied
+// in the same pass; a follower that fails stops being handed parts, and the
+// check reads on. `lines`, when given, takes every line the check takes
+// (those its content digest covers), each with CR LF.
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger, DatafileHandler* follower = nullptr,
-                            const std::optional<FileStretch>& stretch = std::nullopt);
+                            const std::optional<FileStretch>& stretch = std::nullopt,
+                            LineTap* lines = nullptr);
 
 struct AppliedDatafile {
   // The failure that stopped the application where it stood.

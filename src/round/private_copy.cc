@@ -67,4 +67,42 @@ Status MakePrivateCopy(FileSystem& files, std::int32_t reader, const SharedDataf
   return out->Commit() ? Status() : unwritten();
 }
 
+std::unique_ptr<RoundCopy> RoundCopy::Create(FileSystem& files, const std::string& path) {
+  files.Remove(path);
+  auto file = files.CreatePrivateForUpdate(path);
+  if (!file) return nullptr;
+  return std::unique_ptr<RoundCopy>(new RoundCopy(std::move(file), path));
+}
+
+RoundCopy::RoundCopy(std::unique_ptr<RandomAccessFile> file, std::string path)
+    : file_(std::move(file)),
+      path_(std::move(path)),
+      writer_(std::make_unique<TextWriter>(static_cast<ByteSink&>(*this))) {}
+
+bool RoundCopy::Append(std::string_view data) {
+  if (failed_ || !file_->WriteAt(written_, data)) {
+    failed_ = true;
+    return false;
+  }
+  written_ += data.size();
+  return true;
+}
+
+std::optional<FileStretch> RoundCopy::Keep() {
+  if (!writer_->Flush() || failed_) return std::nullopt;
+  const FileStretch stretch{kept_, written_ - kept_};
+  kept_ = written_;
+  writer_ = std::make_unique<TextWriter>(static_cast<ByteSink&>(*this));
+  return stretch;
+}
+
+bool RoundCopy::Drop() {
+  // What the writer still holds goes with it.
+  writer_ = std::make_unique<TextWriter>(static_cast<ByteSink&>(*this));
+  failed_ = false;
+  if (written_ != kept_ && !file_->Truncate(kept_)) return false;
+  written_ = kept_;
+  return true;
+}
+
 }  // namespace tavik
