@@ -37,7 +37,9 @@ std::optional<Section> SectionOfStart(std::string_view keyword) {
 }  // namespace
 
 std::vector<DatafileStretch> DatafileReplay::Stretches() const {
-  if (journal_.parts.empty()) return {{journal_.sender, nullptr, OwnMail::kTake, std::nullopt}};
+  if (journal_.kind != JournalKind::kRound) {
+    return {{journal_.sender, nullptr, OwnMail::kTake, std::nullopt}};
+  }
   std::vector<DatafileStretch> stretches;
   stretches.reserve(journal_.parts.size());
   for (const JournalPart& part : journal_.parts) {

@@ -215,6 +215,22 @@ ExportedDatafile ExportDatafile(ExchangeSession& session, const ExportOptions& o
   return exported;
 }
 
+ExportResult BeginExport(ExchangeSession& session) {
+  ShowProgress(session.console,
+               "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
+  auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
+  if (!playerFile) {
+    return Failed(
+        Status::Failed(FileOperation::kOpening, kPlayerFileName, session.files.LastFailure()));
+  }
+  if (!playerFile->IsConverted()) return Refused(ExportRefusal::kNotConverted);
+  if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
+    return Failed(
+        Status::Failed(FileOperation::kReading, kPlayerFileName, session.files.LastFailure()));
+  }
+  return {};
+}
+
 ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
                        const ExportOptions& options, ExportedDatafile* exportedTo) {
   Console& console = session.console;
@@ -224,22 +240,7 @@ ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOve
     return Refused(ExportRefusal::kDatafileKept);
   }
 
-  ShowProgress(console, "`0Exporting player " + IntToText(session.ownNumber) + "'s data...");
-  {
-    auto playerFile = PlayerFile::Open(session.files, session.HostFile(kPlayerFileName));
-    if (!playerFile) {
-      return Failed(
-          Status::Failed(FileOperation::kOpening, kPlayerFileName, session.files.LastFailure()));
-    }
-    if (!playerFile->IsConverted()) {
-      return Refused(ExportRefusal::kNotConverted);
-    }
-    if (!playerFile->Read(static_cast<std::uint64_t>(session.ownNumber), session.workingRecord)) {
-      return Failed(
-          Status::Failed(FileOperation::kReading, kPlayerFileName, session.files.LastFailure()));
-    }
-  }
-
+  if (ExportResult begun = BeginExport(session); begun.outcome != Outcome::kDone) return begun;
   const ExportedDatafile exported = ExportDatafile(session, options);
   if (exportedTo) *exportedTo = exported;
   if (!exported.failure.Ok()) return Failed(exported.failure);

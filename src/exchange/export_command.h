@@ -127,6 +127,10 @@ using OverwriteQuestion = std::function<bool()>;
 ExportResult RunExport(ExchangeSession& session, const OverwriteQuestion& mayOverwrite,
                        const ExportOptions& options = {}, ExportedDatafile* exported = nullptr);
 
+// The progress line's start, and the own record read into the working
+// record from PLAYER.DAT, which must hold the ten records.
+ExportResult BeginExport(ExchangeSession& session);
+
 // The result of RunExport on the screen: the end of the progress line, the
 // closing line and a key wait (none after a declined question).
 void ShowExportResult(Console& console, const ExportResult& result);

@@ -1,6 +1,10 @@
 #include "round/exchange_round.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "console/colour_writer.h"
@@ -26,6 +30,7 @@
 #include "round/news_count.h"
 #include "round/own_datafiles.h"
 #include "round/private_copy.h"
+#include "round/round_change.h"
 #include "round/round_state.h"
 
 namespace tavik {
@@ -60,32 +65,25 @@ struct Step {
   bool goOn = true;
 };
 
-// The round's import keeps its account of the folder in step with the news
-// count: both commit with the import, or neither does.
-class RoundBookkeeping final : public ImportBookkeeping {
- public:
-  RoundBookkeeping(ExchangeSession& session, std::string statePath, const RoundState& after,
-                   bool takesOwnMail)
-      : session_(session),
-        news_(session),
-        statePath_(std::move(statePath)),
-        after_(after),
-        takesOwnMail_(takesOwnMail) {}
-  bool TakesOwnMail() const override { return takesOwnMail_; }
-  Status Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) override {
-    if (Status counted = news_.Stage(staged, applied); !counted.Ok()) return counted;
-    auto entry = StageRoundState(session_.files, statePath_, after_);
-    if (!entry) return Status::Failed(FileOperation::kWriting, kRoundStateFileName);
-    staged.push_back(std::move(*entry));
-    return {};
-  }
+// A line the round shows once its change is made: a datafile's "Imported"
+// only when the change is in, one that says why a datafile stays in the
+// folder whatever became of it.
+struct Note {
+  bool onlyWhenImported = false;
+  std::function<void()> show;
+};
 
- private:
-  ExchangeSession& session_;
-  NewsBookkeeping news_;
-  std::string statePath_;
-  const RoundState& after_;
-  bool takesOwnMail_;
+// A datafile of the folder the round takes in, as its private copy holds it.
+struct Taken {
+  const FolderDatafile* datafile = nullptr;
+  RoundImport import;
+};
+
+// What the round publishes: the datafile's options, with what they point to.
+struct PublishPlan {
+  RoundHeader header;
+  ExportOptions options;
+  LoadedNewsCount count;
 };
 
 class Round {
@@ -95,7 +93,8 @@ class Round {
         console_(session.console),
         options_(options),
         copy_(session.WorkFile(kPrivateCopyFileName)),
-        statePath_(session.WorkFile(kRoundStateFileName)) {}
+        statePath_(session.WorkFile(kRoundStateFileName)),
+        countPath_(session.WorkFile(kNewsCountFileName)) {}
 
   Outcome Run() {
     // The whole round is one change of the world: two rounds at once would
@@ -114,12 +113,13 @@ class Round {
     // recovery done on entering the world has finished or undone any import
     // of it.
     session_.files.Remove(copy_);
-    const Step published = Publish();
-    Outcome outcome = published.outcome;
-    if (published.goOn) {
-      outcome = Worse(outcome, ImportAll());
-      outcome = Worse(outcome, Prune());
-    }
+    PublishPlan plan;
+    const Step planned = PlanPublish(plan);
+    if (!planned.goOn) return Worse(planned.outcome, SaveAccount());
+    Outcome outcome = Worse(planned.outcome, GatherImports());
+    const Step changed = PublishAndImport(plan);
+    outcome = Worse(outcome, changed.outcome);
+    if (changed.goOn) outcome = Worse(outcome, Prune());
     return Worse(outcome, SaveAccount());
   }
 
@@ -134,9 +134,13 @@ class Round {
   }
 
   // Lines that need the user, shown however quiet the round.
-  void Tell(std::initializer_list<std::string> lines) {
+  void Tell(const std::vector<std::string>& lines) {
     const ErrorLines error(console_);
     for (const std::string& line : lines) WriteColourLine(console_, line);
+  }
+  // The same, in their place among the notes of the folder's datafiles.
+  void NoteTell(std::vector<std::string> lines) {
+    notes_.push_back({false, [this, lines = std::move(lines)] { Tell(lines); }});
   }
 
   Status KnowThisWorld() {
@@ -168,103 +172,121 @@ class Round {
     return header;
   }
 
-  Step Publish() {
+  // How the round's datafile is to be written: its name, its header, the
+  // news it carries. An export by hand the folder has not seen goes there
+  // first, once.
+  Step PlanPublish(PublishPlan& plan) {
     const int own = session_.ownNumber;
-    const std::string newsPath = session_.HostFile(kNewsFile);
-    const std::string countPath = session_.WorkFile(kNewsCountFileName);
-    const auto newsLines = CountNewsLines(session_.files, newsPath);
+    const auto newsLines = CountNewsLines(session_.files, session_.HostFile(kNewsFile));
     if (!newsLines) {
       return {
           Fail(Status::Failed(FileOperation::kReading, kNewsFile, session_.files.LastFailure())),
           false};
     }
-    const LoadedNewsCount count = LoadNewsCount(session_.files, countPath);
-    if (count.state == LoadedNewsCount::State::kUnreadable) {
+    plan.count = LoadNewsCount(session_.files, countPath_);
+    if (plan.count.state == LoadedNewsCount::State::kUnreadable) {
       return {Fail(Status::Failed(FileOperation::kReading, kNewsCountFileName,
                                   session_.files.LastFailure())),
               false};
     }
-
-    // An export by hand the folder has not seen goes there first, once.
     std::size_t carriedNews = 0;
-    if (const Step carried = CarryHandExport(count, carriedNews); !carried.goOn) return carried;
+    if (const Step carried = CarryHandExport(plan.count, carriedNews); !carried.goOn) {
+      return carried;
+    }
     const auto name = NextFreeName(scan_.names, own);
     if (!name) {
       ShowMessage(console_, "`@Every name for your datafiles is taken in " + options_.folder + "!");
       return {Outcome::kFailed, false};
     }
-
     // What the newest own datafile in the folder said: the same again, with
     // no block and nothing more seen, is nothing new.
     const auto mine = OwnDatafiles(scan_, own, world_);
     const FolderDatafile* newest = mine.empty() ? nullptr : mine.back();
-    const RoundHeader header = HeaderFor(*name);
-    ExportOptions options;
+    plan.header = HeaderFor(*name);
+    ExportOptions& options = plan.options;
     options.dir = options_.folder;
     options.name = *name;
     options.role = StagedRole::kNewName;
-    options.round = &header;
+    options.round = &plan.header;
     options.nameAfter = FolderNameAfter();
-    options.news = RoundNewsSelection(count, session_.gameDay, *newsLines, carriedNews);
+    options.news = RoundNewsSelection(plan.count, session_.gameDay, *newsLines, carriedNews);
     // What this world has seen goes out with its next datafile; on its own
     // at most once a day, so that worlds that only take from each other do
     // not answer each other's every datafile with one of their own.
+    const RoundHeader& header = plan.header;
     const bool seenToTell = newest && newest->header.seen != header.seen &&
                             session_.clock.EpochSeconds() - newest->modified >= kSecondsPerDay;
     options.publish = [newest, &header, seenToTell](bool carriesBlocks, const StatsLines& stats) {
       return carriesBlocks || !newest || !newest->stats || *newest->stats != stats ||
              newest->header.world != header.world || seenToTell;
     };
-    // The news count goes in place with the datafile, under its journal: a
-    // publish that fails leaves it as it was.
-    const std::int16_t today = session_.gameDay;
-    options.stageExtra = [this, &countPath, today](std::vector<JournalStaged>& staged,
-                                                   std::size_t newsLinesRead) {
-      auto file = StagingWriter::Begin(session_.files, countPath);
-      const auto entry = file && file->Append(NewsCountText(CountAfterRound(today, newsLinesRead)))
-                             ? file->Stage(StagedRole::kKeepIfChanged)
-                             : std::nullopt;
-      if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
-      staged.push_back(*entry);
-      return Status();
-    };
-    // Once the datafile is out, the round says so, whatever signal comes.
-    const SignalHold hold(console_);
-    ExportedDatafile exported;
-    ExportResult result;
+    return {};
+  }
+
+  // The round's datafile published and the datafiles taken imported, in
+  // one change; then what it did, and the notes of the datafiles.
+  Step PublishAndImport(const PublishPlan& plan) {
     {
       const MutedLines muted(console_);
-      result = RunExport(
-          session_, [] { return true; }, options, &exported);
-      if (result.outcome != Outcome::kDone) {
-        if (exported.notBegun) {
-          ShowMessage(console_, "`@The exchange folder " + options_.folder + " cannot be written!");
-        } else {
-          ShowExportResult(console_, result);
-        }
-        return {result.outcome, false};
+      const ExportResult begun = BeginExport(session_);
+      if (begun.outcome != Outcome::kDone) {
+        ShowExportResult(console_, begun);
+        return {begun.outcome, false};
       }
     }
-    const Outcome outcome = exported.survived.empty() ? Outcome::kDone : Outcome::kFailed;
-    // What the next start must finish comes before any import.
-    if (exported.unfinished) {
-      if (!exported.name.empty()) Say("`!Published`8: `7" + exported.name);
+    RoundState after = account_;
+    std::vector<RoundImport> imports;
+    for (const Taken& taken : taken_) {
+      imports.push_back(taken.import);
+      RoundPlayer& sender = after.players[static_cast<std::size_t>(taken.datafile->player)];
+      if (sender.world.empty()) sender.world = taken.datafile->header.world;
+      sender.newest = taken.datafile->name;
+    }
+    const RoundChange change{plan.options,       plan.count, countPath_, copy_,
+                             std::move(imports), *ledger_,   after,      statePath_};
+    // Once the datafile is out, the round says so, whatever signal comes.
+    const SignalHold hold(console_);
+    RoundChangeResult made;
+    {
+      const MutedLines muted(console_);
+      made = MakeRoundChange(session_, change);
+    }
+    session_.files.Remove(copy_);
+    if (!made.failure.Ok() && !made.unfinished) {
+      if (made.notBegun) {
+        ShowMessage(console_, "`@The exchange folder " + options_.folder + " cannot be written!");
+        return {Outcome::kFailed, false};
+      }
+      ReportFailureOnOwnLine(console_, made.failure);
+      ShowNotes(false);
       return {Outcome::kFailed, false};
     }
-    if (exported.published) {
-      Say("`!Published`8: `7" + exported.name);
-      scan_.names.push_back(exported.name);
-      SayWhenNamesRunLow();
-      return {outcome, true};
+    if (made.published) {
+      if (!made.publishedName.empty()) {
+        Say("`!Published`8: `7" + made.publishedName);
+        scan_.names.push_back(made.publishedName);
+        SayWhenNamesRunLow();
+      }
+    } else {
+      Say("`0Nothing new to publish.");
     }
-    Say("`0Nothing new to publish.");
-    // An hourly round that finds nothing new leaves the file as it stands.
-    const NewsCount sent = CountAfterRound(today, exported.newsLinesRead);
-    if (count.state == LoadedNewsCount::State::kRead && count.count == sent) return {outcome, true};
-    if (Status saved = SaveNewsCount(session_.files, countPath, sent); !saved.Ok()) {
-      return {Fail(saved), true};
+    for (const Status& survived : made.survived) ReportFailureOnOwnLine(console_, survived);
+    // What the next start must finish holds the world until then.
+    if (made.unfinished) {
+      ReportFailureOnOwnLine(console_, made.failure);
+      ShowNotes(false);
+      return {Outcome::kFailed, false};
     }
-    return {outcome, true};
+    if (made.imported) account_ = std::move(after);
+    ShowNotes(made.imported);
+    return {made.survived.empty() ? Outcome::kDone : Outcome::kFailed, true};
+  }
+
+  void ShowNotes(bool imported) {
+    for (const Note& note : notes_) {
+      if (!note.onlyWhenImported || imported) note.show();
+    }
+    notes_.clear();
   }
 
   // TKDATA.OUT, an export by hand that the folder has not seen, published
@@ -354,14 +376,17 @@ class Round {
           "`0Your oldest are kept until every world has seen them; see tavik status."});
   }
 
-  // Every other participant's datafile not imported yet, in name order.
-  Outcome ImportAll() {
+  // Every other participant's datafile not imported yet, in name order:
+  // each read once, checked as it is copied into the round's private copy,
+  // and taken, or passed over with a note.
+  Outcome GatherImports() {
     Outcome outcome = Outcome::kDone;
     // Most datafiles in the folder were imported in earlier rounds: the
-    // ledger is read once for them all, and again only after an import.
-    ImportLedger ledger = ImportLedger::Load(session_);
-    if (!ledger.Read().Ok()) return Fail(ledger.Read());
+    // ledger is read once for them all.
+    ledger_.emplace(ImportLedger::Load(session_));
+    if (!ledger_->Read().Ok()) return Fail(ledger_->Read());
     std::vector<RefusedDatafile> stillRefused;
+    std::set<std::string> takenDigests;
     for (const FolderDatafile& datafile : scan_.datafiles) {
       const std::string& from = datafile.header.world;
       if (!from.empty() && from == world_) continue;  // the own, under any number
@@ -382,23 +407,105 @@ class Round {
         stillRefused.push_back(seenAs);
         continue;
       }
-      const std::string shared = InFolder(options_.folder, datafile.name);
-      // The own datafiles under other names, and those imported before, are
-      // passed over without a word; the import itself would refuse them.
-      const DatafileCheck check = CheckDatafile(session_, shared, ledger);
-      if (check.refusal.reason == RefusalReason::kOwnDatafile ||
-          check.refusal.reason == RefusalReason::kImportedBefore) {
-        continue;
-      }
-      const Step imported = ImportOne(datafile, shared, stillRefused);
-      outcome = Worse(outcome, imported.outcome);
-      if (!imported.goOn) break;
-      ledger = ImportLedger::Load(session_);
-      if (!ledger.Read().Ok()) return Fail(ledger.Read());
+      const Step taken = Take(datafile, takenDigests, stillRefused);
+      outcome = Worse(outcome, taken.outcome);
+      if (!taken.goOn) break;
     }
     // What is no longer in the folder as it was refused is tried again.
     account_.refused = std::move(stillRefused);
+    if (!taken_.empty() && !copyFile_->Sync()) {
+      taken_.clear();
+      notes_.push_back(
+          {false, [this, failure = Status::Failed(FileOperation::kWriting, kPrivateCopyFileName,
+                                                  session_.files.LastFailure())] {
+             ReportFailureOnOwnLine(console_, failure);
+           }});
+      outcome = Outcome::kFailed;
+    }
+    copyFile_.reset();
     return outcome;
+  }
+
+  // Reads the shared datafile once: checked as it is copied, no further
+  // than the size the folder listed (a file that grows meanwhile is taken
+  // as it stood). The own datafiles under other names, and those imported
+  // before, are passed over without a word.
+  Step Take(const FolderDatafile& datafile, std::set<std::string>& takenDigests,
+            std::vector<RefusedDatafile>& refused) {
+    if (!copyFile_) {
+      copyFile_ = RoundCopy::Create(session_.files, copy_);
+      if (!copyFile_) {
+        // One that will not fit the working directory should not keep the
+        // datafiles after it from being imported: each is named.
+        NoteLeftInFolder(datafile.name,
+                         Status::Failed(FileOperation::kWriting, kPrivateCopyFileName,
+                                        session_.files.LastFailure()));
+        return {Outcome::kFailed, true};
+      }
+    }
+    const std::string shared = InFolder(options_.folder, datafile.name);
+    const DatafileCheck check = CheckDatafile(session_, shared, *ledger_, nullptr,
+                                              FileStretch{0, datafile.size}, &copyFile_->Lines());
+    const FailureDetail detail = session_.files.LastFailure();
+    const RefusalReason reason = check.refusal.reason;
+    const bool again = takenDigests.contains(check.contentDigest);
+    std::optional<FileStretch> stretch;
+    if (!check.refusal.Refused() && !again) stretch = copyFile_->Keep();
+    if (!stretch && !copyFile_->Drop()) {
+      NoteLeftInFolder(datafile.name, Status::Failed(FileOperation::kWriting, kPrivateCopyFileName,
+                                                     session_.files.LastFailure()));
+      return {Outcome::kFailed, false};
+    }
+    if (reason == RefusalReason::kOwnDatafile || reason == RefusalReason::kImportedBefore ||
+        (again && !check.refusal.Refused())) {
+      return {};
+    }
+    if (reason == RefusalReason::kUnreadable) {
+      // A shared file that will not read now may next round.
+      NoteLeftInFolder(datafile.name, Status::Failed(FileOperation::kReading, datafile.name, detail)
+                                          .Naming(datafile.name, shared));
+      return {Outcome::kRefused, true};
+    }
+    if (check.refusal.Refused()) {
+      // What the datafile says is refused for good while it stays so.
+      const ImportResult result{Outcome::kRefused, {}, ImportRefusal::kDatafile, check.refusal};
+      notes_.push_back({false, [this, name = datafile.name, result] {
+                          const MutedLines muted(console_);
+                          ShowImportResult(console_, name, result);
+                        }});
+      NoteLeftInFolder(datafile.name, {});
+      refused.push_back({datafile.name, datafile.size, datafile.modified});
+      return {Outcome::kRefused, true};
+    }
+    if (!stretch) {
+      // One that will not fit the working directory should not keep the
+      // datafiles after it from being imported.
+      NoteLeftInFolder(datafile.name, Status::Failed(FileOperation::kWriting, kPrivateCopyFileName,
+                                                     session_.files.LastFailure()));
+      return {Outcome::kFailed, true};
+    }
+    takenDigests.insert(check.contentDigest);
+    // Its mail for the own number is for this world unless its sender takes
+    // that number for another world (two worlds use it).
+    const std::string& meant =
+        datafile.header.seenWorld[static_cast<std::size_t>(session_.ownNumber)];
+    const OwnMail ownMail = meant.empty() || meant == world_ ? OwnMail::kTake : OwnMail::kLeave;
+    taken_.push_back({&datafile, {datafile.name, check.sender, *stretch, ownMail}});
+    notes_.push_back({true, [this, &datafile] {
+                        Say("`!Imported`8: `7" + datafile.name + " (player " +
+                            IntToText(datafile.player) +
+                            (datafile.stats ? ", " + (*datafile.stats)[0] : std::string()) + ")");
+                      }});
+    return {};
+  }
+
+  // A datafile left in the folder for the next round: the failure that
+  // kept it there, if any, then the line that says so.
+  void NoteLeftInFolder(const std::string& name, Status failure) {
+    notes_.push_back({false, [this, name, failure = std::move(failure)] {
+                        if (!failure.Ok()) ReportFailureOnOwnLine(console_, failure);
+                        TellLeftInFolder(name);
+                      }});
   }
 
   // A world the own number's datafiles came from before this one (a move
@@ -412,81 +519,20 @@ class Round {
 
   Outcome TellNumberTwice(const FolderDatafile& datafile) {
     const std::string number = IntToText(session_.ownNumber);
-    Tell({"`@" + datafile.name + " has your player number " + number +
-              " but comes from another world (" + ShortWorld(datafile.header.world) + ")!",
-          "`0Two worlds use player number " + number +
-              ": one of them must take a number nobody has (tavik player --renumber N)."});
+    NoteTell({"`@" + datafile.name + " has your player number " + number +
+                  " but comes from another world (" + ShortWorld(datafile.header.world) + ")!",
+              "`0Two worlds use player number " + number +
+                  ": one of them must take a number nobody has (tavik player --renumber N)."});
     return Outcome::kRefused;
   }
 
   Outcome TellOtherWorld(const FolderDatafile& datafile, const std::string& known) {
     const std::string number = IntToText(datafile.player);
-    Tell({"`@" + datafile.name + " comes from world " + ShortWorld(datafile.header.world) +
-              ", but player " + number + " here is world " + ShortWorld(known) + "!",
-          "`0Two worlds use player number " + number + ". If player " + number +
-              " moved to a new machine: tavik forget " + number + "."});
+    NoteTell({"`@" + datafile.name + " comes from world " + ShortWorld(datafile.header.world) +
+                  ", but player " + number + " here is world " + ShortWorld(known) + "!",
+              "`0Two worlds use player number " + number + ". If player " + number +
+                  " moved to a new machine: tavik forget " + number + "."});
     return Outcome::kRefused;
-  }
-
-  // An import that failed stops the round; a datafile that could not be
-  // copied, or was refused, is passed over.
-  Step ImportOne(const FolderDatafile& datafile, const std::string& shared,
-                 std::vector<RefusedDatafile>& refused) {
-    // The size the file had when the folder was read is all of it that is
-    // copied, however it grows meanwhile.
-    const Status copied = MakePrivateCopy(session_.files, session_.ownNumber,
-                                          {shared, datafile.name, datafile.size}, copy_);
-    if (!copied.Ok()) {
-      session_.files.Remove(copy_);
-      // The shared file is the one the user knows; only a copy that could not
-      // be written is the working directory's trouble.
-      ReportFailureOnOwnLine(console_, copied.Operation() == FileOperation::kReading
-                                           ? copied.Naming(datafile.name, shared)
-                                           : copied);
-      // A shared file that will not read now may next round, and one that
-      // will not fit the working directory should not keep the datafiles
-      // after it from being imported: it is named and passed over.
-      TellLeftInFolder(datafile.name);
-      return {copied.Operation() == FileOperation::kReading ? Outcome::kRefused : Outcome::kFailed,
-              true};
-    }
-    // The account as it stands once this datafile is in: it commits with it.
-    RoundState after = account_;
-    RoundPlayer& sender = after.players[static_cast<std::size_t>(datafile.player)];
-    if (sender.world.empty()) sender.world = datafile.header.world;
-    sender.newest = datafile.name;
-    // Its mail for the own number is for this world unless its sender takes
-    // that number for another world (two worlds use it).
-    const std::string& meant =
-        datafile.header.seenWorld[static_cast<std::size_t>(session_.ownNumber)];
-    RoundBookkeeping bookkeeping(session_, statePath_, after, meant.empty() || meant == world_);
-    ImportResult result;
-    {
-      const MutedLines muted(console_);
-      result = RunImport(session_, copy_, &bookkeeping, shared);
-      // The private copy is the round's own business: a failure names the
-      // shared file it is a copy of.
-      if (!result.failure.Ok() && result.failure.File() == UpperText(kPrivateCopyFileName)) {
-        result.failure = result.failure.Naming(datafile.name, shared);
-      }
-      if (result.outcome != Outcome::kDone) ShowImportResult(console_, datafile.name, result);
-    }
-    if (result.outcome == Outcome::kDone) {
-      account_ = std::move(after);
-      Say("`!Imported`8: `7" + datafile.name + " (player " + IntToText(datafile.player) +
-          (datafile.stats ? ", " + (*datafile.stats)[0] : std::string()) + ")");
-      return {};
-    }
-    session_.files.Remove(copy_);
-    if (result.outcome == Outcome::kFailed) return {Outcome::kFailed, false};
-    TellLeftInFolder(datafile.name);
-    // What the datafile says is refused for good while it stays so; a read
-    // that failed may not fail next time.
-    if (result.refusal == ImportRefusal::kDatafile &&
-        result.datafile.reason != RefusalReason::kUnreadable) {
-      refused.push_back({datafile.name, datafile.size, datafile.modified});
-    }
-    return {Outcome::kRefused, true};
   }
 
   void TellLeftInFolder(const std::string& name) {
@@ -550,12 +596,17 @@ class Round {
   ExchangeSession& session_;
   Console& console_;
   const RoundOptions& options_;
-  std::string copy_;       // the private copy of the datafile being imported
+  std::string copy_;       // the round's private copy of the datafiles it imports
   std::string statePath_;  // TAVIKR.DAT
+  std::string countPath_;  // TAVIKN.DAT
   std::string world_;      // this world's identity
   RoundState account_;     // the round's account of the folder, as it goes
   RoundState loaded_;      // as it stood when the round began
   FolderScan scan_;
+  std::optional<ImportLedger> ledger_;
+  std::unique_ptr<RoundCopy> copyFile_;  // while the datafiles are copied
+  std::vector<Taken> taken_;
+  std::vector<Note> notes_;
 };
 
 }  // namespace

@@ -69,8 +69,10 @@ Status MakePrivateCopy(FileSystem& files, std::int32_t reader, const SharedDataf
 
 std::unique_ptr<RoundCopy> RoundCopy::Create(FileSystem& files, const std::string& path) {
   files.Remove(path);
-  auto file = files.CreatePrivateForUpdate(path);
-  if (!file) return nullptr;
+  // A copy that would not go is written over where it can be, and where it
+  // cannot (a directory in its place), the failure says why.
+  auto file = files.Stat(path) ? files.OpenForUpdate(path) : files.CreatePrivateForUpdate(path);
+  if (!file || !file->Truncate(0)) return nullptr;
   return std::unique_ptr<RoundCopy>(new RoundCopy(std::move(file), path));
 }
 

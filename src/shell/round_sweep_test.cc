@@ -13,7 +13,9 @@
 #include "memory_file_system.h"
 #include "scripted_console.h"
 #include "shell/batch_commands.h"
+#include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/startup.h"
 #include "world.h"
 
 namespace tavik {
@@ -225,6 +227,100 @@ TEST_F(RoundSweepTest, StoppedAnywhereAndRunAgain) {
     EXPECT_GT(points, 20);
     std::printf("round sweep: %s at %d points of a round, then a round\n",
                 powerCut ? "power cut" : "killed", points);
+  }
+}
+
+// The world as a round leaves it, less the lock files, which any command
+// may create, the world's claim, which the first command that enters it
+// writes, and the private copy of a round stopped before its change began,
+// which holds nothing of the world and goes with the next round.
+Files WorldOf(const MemoryFileSystem& files) {
+  Files world = files.Snapshot();
+  for (const char* kept : {"tavik.lck", "host/tavik.lck", "host/tavikw.dat"}) world.erase(kept);
+  if (!world.contains("tavikj.dat")) world.erase("tavikx.dat");
+  // A run killed between making its datafile's temporary file in the
+  // folder and writing the journal that names it leaves that file to the
+  // sweep of a later round, which removes such files once they are a day
+  // old (another world's Tavik may be writing its own meanwhile).
+  std::erase_if(world, [](const auto& entry) { return entry.first.starts_with("share/.tavik-"); });
+  return world;
+}
+
+std::string Differences(const Files& a, const Files& b) {
+  std::string out;
+  for (const auto& [path, content] : a) {
+    const auto found = b.find(path);
+    if (found == b.end()) {
+      out += "  " + path + " only before\n";
+    } else if (found->second != content) {
+      out += "  " + path + " differs\n";
+    }
+  }
+  for (const auto& [path, content] : b) {
+    if (!a.contains(path)) out += "  " + path + " only after\n";
+  }
+  return out;
+}
+
+// A round is one change: killed or cut off at any operation, the next start
+// finds the world as it was before the round or as the whole round leaves
+// it, never between; and the round after it brings every line once.
+TEST_F(RoundSweepTest, StoppedAnywhereIsUntouchedOrCompleteAfterRecovery) {
+  Files untouched;
+  Files complete;
+  {
+    MemoryFileSystem files;
+    LayOutRound(files, files);
+    untouched = WorldOf(files);
+    Round(files);
+    complete = WorldOf(files);
+  }
+  for (const bool powerCut : {true, false}) {
+    int points = 0;
+    int wasUntouched = 0;
+    int wasComplete = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      MemoryFileSystem files;
+      LayOutRound(files, files);
+      files.StopAt(n);
+      Round(files);
+      if (!files.Stopped()) break;
+      ++points;
+      if (powerCut) {
+        files.Crash();
+      } else {
+        files.StopAt(0);
+      }
+      // A start recovers; its line waits for a key, then the user quits.
+      {
+        testing::ScriptedConsole console(" q");
+        Session session(console, files, clock);
+        StartUp(session);
+        RunMenu(session);
+        EXPECT_EQ(console.Transcript().find("Error"), std::string::npos)
+            << n << console.Transcript();
+      }
+      const std::string what = (powerCut ? "cut at " : "killed at ") + std::to_string(n);
+      const Files recovered = WorldOf(files);
+      if (recovered == untouched) {
+        ++wasUntouched;
+      } else if (recovered == complete) {
+        ++wasComplete;
+      } else {
+        ADD_FAILURE() << what << ": neither untouched nor complete after recovery:\n"
+                      << Differences(untouched, recovered) << "against the complete world:\n"
+                      << Differences(complete, recovered);
+        return;
+      }
+      Round(files);
+      ExpectEveryLineOnce(files.Snapshot(), what);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(points, 20);
+    std::printf(
+        "round crash simulation: %s at %d points; after recovery %d untouched, %d "
+        "complete\n",
+        powerCut ? "power cut" : "killed", points, wasUntouched, wasComplete);
   }
 }
 
