@@ -253,9 +253,7 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
   }
   if (!notBegun.Ok()) {
     applied.failure = notBegun;
-  } else if (handler.Failed()) {
-    applied.failure = handler.WriteFailure();
-  } else if (!stopped && !handler.FinishAll()) {
+  } else if (handler.Failed() || (!stopped && !handler.FinishAll())) {
     applied.failure = handler.WriteFailure();
   }
   handler.NoteEnds(applied);

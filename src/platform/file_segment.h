@@ -37,7 +37,8 @@ class FileSegment final : public SequentialFile {
  private:
   // Reads past the stretch before, once, at the first read.
   bool SkipToStart() {
-    std::array<char, 64 * 1024> scratch;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, std::size_t{64} * 1024>
+        scratch;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     while (skip_ > 0) {
       const auto n = base_->Read(std::span<char>(scratch).first(
           static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), skip_))));
