@@ -144,9 +144,9 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   // A file under a name of a shared folder's stays there for the others;
   // the ledger refuses it from now on.
   journal.keepDatafile = IsFolderDatafileName(path.substr(path.rfind('/') + 1));
-  // Mail its sender meant for another world with the own number stays out.
-  const OwnMail ownMail =
-      bookkeeping && !bookkeeping->TakesOwnMail() ? OwnMail::kLeave : OwnMail::kTake;
+  // A datafile imported by hand brings its mail for the own number; only a
+  // round can tell mail meant for another world with that number.
+  const OwnMail ownMail = OwnMail::kTake;
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay);
   std::vector<std::pair<std::string, Status>> unwritable;

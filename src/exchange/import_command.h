@@ -33,13 +33,10 @@ struct ImportResult {
 
 // What a caller above the import keeps in step with it: a file staged into
 // the import's change, so that it goes in place with the import or not at
-// all (an exchange round's count of the news it has sent and received).
+// all (the count of the news exchange rounds have sent and received).
 class ImportBookkeeping {
  public:
   virtual ~ImportBookkeeping() = default;
-  // Whether the datafile's mail for the own number is for this world: not
-  // when its sender takes that number for another world's.
-  virtual bool TakesOwnMail() const { return true; }
   // Once it is applied, before the commit: stages the file's new content
   // into `staged`, or leaves the file as it is. A failure stops the import
   // with nothing changed.
