@@ -26,7 +26,6 @@
 #include "round/exchange_folder.h"
 #include "round/folder_scan.h"
 #include "round/hand_export.h"
-#include "round/news_bookkeeping.h"
 #include "round/news_count.h"
 #include "round/own_datafiles.h"
 #include "round/private_copy.h"
