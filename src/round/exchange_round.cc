@@ -250,7 +250,13 @@ class Round {
       const MutedLines muted(console_);
       made = MakeRoundChange(session_, change);
     }
-    session_.files.Remove(copy_);
+    // The copy goes with the change; a journal that still names it keeps it
+    // for the recovery that finishes or undoes the change.
+    const JournalRead left = ReadJournal(session_.files, JournalPath(session_));
+    if (left.state == JournalState::kNone ||
+        (left.state == JournalState::kFound && left.journal.kind == JournalKind::kSent)) {
+      session_.files.Remove(copy_);
+    }
     if (!made.failure.Ok() && !made.unfinished) {
       if (made.notBegun) {
         ShowMessage(console_, "`@The exchange folder " + options_.folder + " cannot be written!");
