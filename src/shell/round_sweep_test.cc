@@ -10,6 +10,7 @@
 
 #include "fault_injecting_file_system.h"
 #include "hostdata/exchanged_fields.h"
+#include "journal/journal.h"
 #include "memory_file_system.h"
 #include "scripted_console.h"
 #include "shell/batch_commands.h"
@@ -321,6 +322,50 @@ TEST_F(RoundSweepTest, StoppedAnywhereIsUntouchedOrCompleteAfterRecovery) {
         "round crash simulation: %s at %d points; after recovery %d untouched, %d "
         "complete\n",
         powerCut ? "power cut" : "killed", points, wasUntouched, wasComplete);
+  }
+}
+
+// A round whose steps after its commit fail leaves its journal, and its
+// private copy with it: the game may then change a board before the next
+// start, which merges the round's board lines into the board as it now
+// stands, from that copy, once.
+TEST_F(RoundSweepTest, ARoundLeftUnfinishedKeepsItsCopyForTheRecovery) {
+  const auto layOut = [](MemoryFileSystem& files) {
+    LayOutRound(files, files);
+    files.WriteFile("share/TKDATA.600",
+                    CrLf(FolderDatafile(6, "TKDATA.600", "00000000000000cc",
+                                        {"@BARSTART", "bar from six", "@BAREND", "@DATAEND"})));
+  };
+  const std::string board = CrLf(BoardOf("b"));
+  for (std::uint64_t n = 1;; ++n) {
+    MemoryFileSystem base;
+    FaultInjectingFileSystem files(base);
+    layOut(base);
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    Round(files);
+    ASSERT_TRUE(files.Injected()) << "no point after the commit leaves the bar as it was";
+    const auto journal = base.ReadFile("tavikj.dat");
+    const bool committed = journal && DecodeJournal(*journal).journal.committed;
+    if (!committed || base.ReadFile("host/BAR.TXT") != board) continue;
+    const std::string failed = files.FirstInjected();
+    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+    EXPECT_TRUE(base.ReadFile("tavikx.dat")) << "failed at " << n << ": " << failed;
+    // The game writes the bar board meanwhile.
+    base.WriteFile("host/BAR.TXT", CrLf(BoardOf("g")));
+    testing::ScriptedConsole console(" q");
+    Session session(console, files, clock);
+    StartUp(session);
+    RunMenu(session);
+    EXPECT_NE(console.Transcript().find("Finishing an interrupted exchange round..."),
+              std::string::npos)
+        << console.Transcript();
+    EXPECT_EQ(console.Transcript().find("Error"), std::string::npos) << console.Transcript();
+    const std::string bar = *base.ReadFile("host/BAR.TXT");
+    EXPECT_EQ(Count(bar, "bar from six"), 1) << bar;
+    EXPECT_EQ(Count(bar, "g18"), 1) << bar;
+    EXPECT_FALSE(base.ReadFile("tavikj.dat"));
+    EXPECT_FALSE(base.ReadFile("tavikx.dat"));
+    return;
   }
 }
 
