@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the import as a datafile: the checking pass
-// always, and the applying pass, against a throw-away world, whenever the
-// check accepts the file. Any crash, hang or sanitizer report is a bug. The
-// world lives in memory, so an input costs no disk operation.
+// Feeds arbitrary bytes to the import as a datafile: the check alone, then
+// the one pass that checks and applies it against a throw-away world, which
+// must come to the same verdict. Any crash, hang, sanitizer report or
+// verdict that differs is a bug. The world lives in memory, so an input
+// costs no disk operation.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,9 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (tavik::PeerSlot& slot : session.peerSlots) tavik::ResetSlot(slot);
   const tavik::ImportLedger ledger;
   const tavik::DatafileCheck check = tavik::CheckDatafile(session, "tkdata.in", ledger);
-  if (!check.refusal.Refused()) {
-    if (check.sender < 0 || check.sender > 9 || check.sender == 3) __builtin_trap();
-    (void)tavik::ApplyDatafile(session, "tkdata.in", check.sender);
+  if (!check.refusal.Refused() && (check.sender < 0 || check.sender > 9 || check.sender == 3)) {
+    __builtin_trap();
+  }
+  tavik::ChangeGate gate;
+  gate.beforeFirstChange = [](std::int32_t) { return tavik::Status(); };
+  gate.mayAppend = [](const std::string&) { return true; };
+  const tavik::ImportedDatafile imported =
+      tavik::CheckAndApplyDatafile(session, "tkdata.in", ledger, tavik::OwnMail::kTake, gate);
+  if (imported.check.refusal.reason != check.refusal.reason ||
+      imported.check.contentDigest != check.contentDigest) {
+    __builtin_trap();
   }
   return 0;
 }
