@@ -237,6 +237,8 @@ class Round {
     std::vector<RoundImport> imports;
     for (const Taken& taken : taken_) {
       imports.push_back(taken.import);
+      // Known from now on, with the change that takes it in.
+      after.known.push_back({taken.datafile->name, taken.datafile->size, taken.datafile->modified});
       RoundPlayer& sender = after.players[static_cast<std::size_t>(taken.datafile->player)];
       if (sender.world.empty()) sender.world = taken.datafile->header.world;
       sender.newest = taken.datafile->name;
@@ -391,6 +393,7 @@ class Round {
     ledger_.emplace(ImportLedger::Load(session_));
     if (!ledger_->Read().Ok()) return Fail(ledger_->Read());
     std::vector<RefusedDatafile> stillRefused;
+    std::vector<KnownDatafile> stillKnown;
     std::set<std::string> takenDigests;
     for (const FolderDatafile& datafile : scan_.datafiles) {
       const std::string& from = datafile.header.world;
@@ -412,12 +415,23 @@ class Round {
         stillRefused.push_back(seenAs);
         continue;
       }
-      const Step taken = Take(datafile, takenDigests, stillRefused);
+      // Taken in or passed over in an earlier round, and as it was then:
+      // not read again.
+      if (std::find(account_.known.begin(), account_.known.end(), seenAs) !=
+          account_.known.end()) {
+        stillKnown.push_back(seenAs);
+        continue;
+      }
+      bool passedOver = false;
+      const Step taken = Take(datafile, takenDigests, stillRefused, passedOver);
+      if (passedOver) stillKnown.push_back(seenAs);
       outcome = Worse(outcome, taken.outcome);
       if (!taken.goOn) break;
     }
-    // What is no longer in the folder as it was refused is tried again.
+    // What is no longer in the folder as it was refused (or known) is tried
+    // again.
     account_.refused = std::move(stillRefused);
+    account_.known = std::move(stillKnown);
     if (!taken_.empty() && !copyFile_->Sync()) {
       taken_.clear();
       notes_.push_back(
@@ -434,9 +448,9 @@ class Round {
   // Reads the shared datafile once: checked as it is copied, no further
   // than the size the folder listed (a file that grows meanwhile is taken
   // as it stood). The own datafiles under other names, and those imported
-  // before, are passed over without a word.
+  // before, are passed over without a word, and `passedOver` says so.
   Step Take(const FolderDatafile& datafile, std::set<std::string>& takenDigests,
-            std::vector<RefusedDatafile>& refused) {
+            std::vector<RefusedDatafile>& refused, bool& passedOver) {
     if (!copyFile_) {
       copyFile_ = RoundCopy::Create(session_.files, copy_);
       if (!copyFile_) {
@@ -461,10 +475,12 @@ class Round {
                                                      session_.files.LastFailure()));
       return {Outcome::kFailed, false};
     }
-    if (reason == RefusalReason::kOwnDatafile || reason == RefusalReason::kImportedBefore ||
-        (again && !check.refusal.Refused())) {
+    if (reason == RefusalReason::kOwnDatafile || reason == RefusalReason::kImportedBefore) {
+      passedOver = true;
       return {};
     }
+    // The same datafile as one taken already: known once that one is in.
+    if (again && !check.refusal.Refused()) return {};
     if (reason == RefusalReason::kUnreadable) {
       // A shared file that will not read now may next round.
       NoteLeftInFolder(datafile.name, Status::Failed(FileOperation::kReading, datafile.name, detail)

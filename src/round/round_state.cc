@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kPlayerWord = "player";
 constexpr std::string_view kRefusedWord = "refused";
+constexpr std::string_view kKnownWord = "known";
 constexpr std::string_view kCarriedWord = "carried";
 constexpr std::string_view kNone = "-";
 // A few hundred lines at the most; one far longer is damaged anyway.
@@ -42,10 +43,13 @@ std::string RoundStateText(const RoundState& state) {
   for (const std::string& digest : state.carried) {
     text.append(kCarriedWord).append(" ").append(digest).append(kLineEnd);
   }
-  for (const RefusedDatafile& refused : state.refused) {
-    text.append(kRefusedWord).append(" ").append(refused.name).append(" ");
-    text.append(std::to_string(refused.size)).append(" ").append(std::to_string(refused.modified));
-    text.append(kLineEnd);
+  for (const auto& [word, list] : {std::pair{kRefusedWord, &state.refused},
+                                   std::pair{kKnownWord, &state.known}}) {
+    for (const RefusedDatafile& seen : *list) {
+      text.append(word).append(" ").append(seen.name).append(" ");
+      text.append(std::to_string(seen.size)).append(" ").append(std::to_string(seen.modified));
+      text.append(kLineEnd);
+    }
   }
   return text;
 }
@@ -63,12 +67,12 @@ std::optional<RoundState> ParseRoundState(std::string_view text) {
       state.players[player] = {FromNone(words[2]), FromNone(words[3])};
     } else if (words.size() == 2 && words[0] == kCarriedWord) {
       state.carried.emplace_back(words[1]);
-    } else if (words.size() == 4 && words[0] == kRefusedWord) {
-      RefusedDatafile refused{std::string(words[1]), 0, 0};
-      if (!ParseNumber(words[2], refused.size) || !ParseNumber(words[3], refused.modified)) {
+    } else if (words.size() == 4 && (words[0] == kRefusedWord || words[0] == kKnownWord)) {
+      RefusedDatafile seen{std::string(words[1]), 0, 0};
+      if (!ParseNumber(words[2], seen.size) || !ParseNumber(words[3], seen.modified)) {
         return std::nullopt;
       }
-      state.refused.push_back(std::move(refused));
+      (words[0] == kRefusedWord ? state.refused : state.known).push_back(std::move(seen));
     } else {
       return std::nullopt;
     }

@@ -8,6 +8,10 @@
 //   refused TKDATA.2B0 812 1767225600
 //       a datafile the round refused and has named, at that size and
 //       modification time: it is passed over quietly while it stays so
+//   known TKDATA.1A3 20481 1767225600
+//       a datafile the round has imported, or found imported before or its
+//       own, at that size and modification time: passed over without being
+//       read again while it stays so
 //   carried 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
 //       the SHA-256 of a TKDATA.OUT (an export by hand) the round has
 //       carried into the folder, so that it is carried once
@@ -35,16 +39,19 @@ struct RoundPlayer {
   bool operator==(const RoundPlayer&) const = default;
 };
 
+// A datafile of the folder as the round saw it.
 struct RefusedDatafile {
   std::string name;
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   bool operator==(const RefusedDatafile&) const = default;
 };
+using KnownDatafile = RefusedDatafile;
 
 struct RoundState {
   std::array<RoundPlayer, kPlayerCount> players;
   std::vector<RefusedDatafile> refused;
+  std::vector<KnownDatafile> known;
   std::vector<std::string> carried;  // the newest last
   bool operator==(const RoundState&) const = default;
 };

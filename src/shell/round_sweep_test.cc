@@ -325,6 +325,34 @@ TEST_F(RoundSweepTest, StoppedAnywhereIsUntouchedOrCompleteAfterRecovery) {
   }
 }
 
+// A datafile a round took in, or found imported before, is not read again
+// while it stays as the folder listed it (name, size and time); once it
+// changes, it is read again, and the ledger still knows its lines.
+TEST_F(RoundSweepTest, ADatafileKnownFromAnEarlierRoundIsNotReadAgain) {
+  MemoryFileSystem files;
+  LayOutRound(files, files);
+  Round(files);
+  const std::string state = At(files.Snapshot(), "tavikr.dat");
+  EXPECT_NE(state.find("known TKDATA.100 "), std::string::npos) << state;
+  EXPECT_NE(state.find("known TKDATA.500 "), std::string::npos) << state;
+  // The same size, other bytes: a file read again would come in as new.
+  std::string five = *files.ReadFile("share/TKDATA.500");
+  five.replace(five.find("tulip"), 5, "tulIp");
+  files.WriteFile("share/TKDATA.500", five);
+  Round(files);
+  EXPECT_EQ(Count(At(files.Snapshot(), "host/GARDEN.TXT"), "tulIp"), 0);
+  // Grown past its end: read again, and passed over as imported before.
+  files.WriteFile("share/TKDATA.100", *files.ReadFile("share/TKDATA.100") + "after the end\r\n");
+  const std::string screen = Round(files);
+  EXPECT_EQ(screen.find("TKDATA.100"), std::string::npos) << screen;
+  const Files world = files.Snapshot();
+  EXPECT_EQ(Count(At(world, "host/LOGNOW.TXT"), "news from one"), 1);
+  EXPECT_NE(
+      At(world, "tavikr.dat")
+          .find("known TKDATA.100 " + std::to_string(files.ReadFile("share/TKDATA.100")->size())),
+      std::string::npos);
+}
+
 // A round whose steps after its commit fail leaves its journal, and its
 // private copy with it: the game may then change a board before the next
 // start, which merges the round's board lines into the board as it now
