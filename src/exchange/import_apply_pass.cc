@@ -12,13 +12,14 @@
 #include "exchange/section_sinks.h"
 #include "exchange/shared_files.h"
 #include "platform/file_segment.h"
+#include "textfile/byte_count.h"
 #include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
 
 // How many lines end in `lines`, up to `enough`.
-std::size_t CountLineEnds(std::string_view lines, std::size_t enough = SIZE_MAX) {
+std::size_t CountLineEnds(std::string_view lines, std::size_t enough) {
   std::size_t count = 0;
   for (const char* at = lines.data(); count < enough;) {
     const auto left = static_cast<std::size_t>(lines.data() + lines.size() - at);
@@ -104,7 +105,7 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnSectionLines(Section section, std::string_view lines) override {
     open_->Lines(lines);
-    if (section == Section::kNews) newsLines_ += CountLineEnds(lines);
+    if (section == Section::kNews) newsLines_ += CountByte(lines, kLineFeed);
     if (section == Section::kGarden) {
       if (gardenLines_ < kGardenLinesForItsEnd) {
         gardenLines_ += CountLineEnds(lines, kGardenLinesForItsEnd);

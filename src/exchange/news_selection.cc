@@ -27,9 +27,8 @@ std::optional<std::size_t> CountNewsLines(FileSystem& files, const std::string& 
   auto reader = TextReader::Open(files, path);
   // A news file that is there but cannot be read has no count to go by.
   if (!reader) return files.Missing(path) ? std::optional<std::size_t>(0) : std::nullopt;
-  std::size_t lines = 0;
   for (int n = 0; n < kNewsHeaderLines && !reader->AtEnd(); ++n) reader->SkipLine();
-  for (; !reader->AtEnd(); ++lines) reader->SkipLine();
+  const std::size_t lines = reader->SkipRest();
   if (reader->Failed()) return std::nullopt;
   return lines;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "textfile/byte_count.h"
 
 namespace tavik {
 namespace {
@@ -39,6 +42,20 @@ TEST(ByteFinder, JumpsForwardAndBack) {
   EXPECT_EQ(finder.Next(11), 70U);
   EXPECT_EQ(finder.Next(251), 300U);
   EXPECT_EQ(finder.Next(300), 300U);
+}
+
+// Sizes around the 16-byte chunks and the 255 chunks a lane counts before
+// it is summed, with every byte a match, none, or a few.
+TEST(CountByte, CountsWhatAPlainCountCounts) {
+  for (const std::size_t size : {0, 1, 15, 16, 17, 4079, 4080, 4081, 4096, 10000}) {
+    std::string sparse(size, 'a');
+    for (std::size_t at = 0; at < size; at += 1 + at % 37) sparse[at] = '\r';
+    for (const std::string& text : {std::string(size, '\r'), std::string(size, 'a'), sparse}) {
+      EXPECT_EQ(CountByte(text, '\r'),
+                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')))
+          << "size " << size;
+    }
+  }
 }
 
 }  // namespace

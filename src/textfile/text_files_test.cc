@@ -58,6 +58,16 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
     readings.push_back(lines);
   }
   for (std::size_t way = 1; way < readings.size(); ++way) EXPECT_EQ(readings[0], readings[way]);
+  // Skipping the rest after any of the first lines, or after half of them,
+  // counts the lines that reading them finds.
+  const std::size_t count = readings[0].size();
+  for (const std::size_t read : {std::size_t{0}, std::size_t{1}, std::size_t{2}, count / 2}) {
+    if (read > count) continue;
+    auto reader = TextReader::Open(files, dir / "f.txt");
+    for (std::size_t n = 0; n < read; ++n) reader->ReadLineView(limit);
+    EXPECT_EQ(reader->SkipRest(), count - read) << "after " << read << " lines";
+    EXPECT_TRUE(reader->AtEnd());
+  }
   return readings[0];
 }
 
@@ -109,6 +119,20 @@ TEST(TextReader, ReadsLinesOfEveryLengthAlike) {
     expected.push_back(line.substr(0, 255));
   }
   EXPECT_EQ(ReadAllLines(content), expected);
+}
+
+// The first read takes 16 KB: a line end there has its CR as the buffer's
+// last byte, and its LF, if any, comes with the next read.
+TEST(TextReader, ReadsALineEndAcrossTheFirstRead) {
+  constexpr std::size_t kFirstRead = std::size_t{16} * 1024;
+  for (const std::size_t before : {kFirstRead - 2, kFirstRead - 1, kFirstRead}) {
+    const std::string start = std::string(before - 1, 'x') + "\r";
+    const std::string cut(255, 'x');
+    EXPECT_EQ(ReadAllLines(start + "\nnext\r\n"), (std::vector<std::string>{cut, "next"}));
+    EXPECT_EQ(ReadAllLines(start + "next"), (std::vector<std::string>{cut, "next"}));
+    EXPECT_EQ(ReadAllLines(start), (std::vector<std::string>{cut}));
+    EXPECT_EQ(ReadAllLines(start + "\x1a\r\n"), (std::vector<std::string>{cut}));
+  }
 }
 
 TEST(TextReader, LinesPastTheEndAreEmpty) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textfile/byte_count.h"
 #include "textfile/byte_finder.h"
 #include "textfile/text_rules.h"
 
@@ -122,6 +123,27 @@ void TextReader::SkipLine() {
   const bool tapped = tap_ && !AtEnd();
   ConsumeLine(nullptr, 0);
   if (tapped) tap_->TookLine({});
+}
+
+std::size_t TextReader::SkipRest() {
+  std::size_t lines = 0;
+  while (Fill()) {
+    const char* start = buffer_.data() + pos_;
+    const std::size_t available = endMark_ - pos_;
+    // Up to the last CR that has a byte after it in the buffer, every CR
+    // ends a line and that byte tells whether an LF belongs to the last.
+    std::size_t through = tap_ ? 0 : available - 1;
+    while (through > 0 && start[through - 1] != kCarriageReturn) --through;
+    if (through == 0) {
+      SkipLine();
+      ++lines;
+      continue;
+    }
+    lines += CountByte({start, through}, kCarriageReturn);
+    pos_ += through;
+    if (buffer_[pos_] == kLineFeed) ++pos_;
+  }
+  return lines;
 }
 
 }  // namespace tavik

@@ -48,6 +48,10 @@ class TextReader {
   std::string_view ReadCleanLines(std::size_t limit, bool stopAtKeyword);
   // Skips the next line.
   void SkipLine();
+  // Skips every line left and says how many there were, counting the line
+  // ends of a whole buffer at once; a tap is shown each line as SkipLine
+  // shows it.
+  std::size_t SkipRest();
   // True when no character is left before the end of the file or a Ctrl-Z.
   bool AtEnd() { return pos_ >= endMark_ && !Fill(); }
   // True when a read from the file failed; the reader then acts as at its end.
