@@ -2,6 +2,7 @@
 
 #include "console/text.h"
 #include "hostdata/battle_outcome.h"
+#include "textfile/text_finder.h"
 
 namespace tavik {
 namespace {
@@ -48,7 +49,7 @@ void ScanMailLines(BattleTally& tally, std::string_view lines) {
   while (!lines.empty()) {
     if (!tally.attackSeen && !tally.awardPending) {
       // Only a line with an attack report can start anything.
-      const std::size_t attack = lines.find(kAttackReport);
+      const std::size_t attack = FindText(lines, kAttackReport);
       if (attack == std::string_view::npos) return;
       // Lines hold no CR, so the line end before it is the CR LF before it.
       const std::size_t lineEnd = lines.rfind("\r\n", attack);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "textfile/byte_count.h"
+#include "textfile/text_finder.h"
 
 namespace tavik {
 namespace {
@@ -56,6 +57,27 @@ TEST(CountByte, CountsWhatAPlainCountCounts) {
           << "size " << size;
     }
   }
+}
+
+// The wanted text at every position around the 16 positions tested at a
+// time, and texts that share its first and last character but not the rest.
+TEST(FindText, FindsWhatAPlainSearchFinds) {
+  const std::string wanted = "has attacked you!";
+  const std::string nearMiss = "has attacked yoU!";
+  for (std::size_t size = 0; size < 80; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'h');
+      text.insert(at, at % 2 == 0 ? wanted : nearMiss);
+      if (at % 3 == 0) text += wanted;
+      ASSERT_EQ(FindText(text, wanted), std::string_view(text).find(wanted))
+          << "size " << size << " at " << at;
+      ASSERT_EQ(FindText(text, "h!"), std::string_view(text).find("h!"));
+    }
+  }
+  EXPECT_EQ(FindText("", wanted), std::string::npos);
+  EXPECT_EQ(FindText("you", "you!"), std::string::npos);
+  EXPECT_EQ(FindText("abc", "c"), 2U);
+  EXPECT_EQ(FindText("abc", ""), 0U);
 }
 
 }  // namespace
