@@ -1,5 +1,6 @@
-// Micro-benchmarks of the three inner loops that every large file goes
-// through: the line reader, the line writer and TextToInt.
+// Micro-benchmarks of the inner loops that every large file goes through:
+// the line reader, line by line and in runs of clean lines, the line writer
+// and TextToInt.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,6 +57,23 @@ void BM_LineReader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LineReader);
+
+// The runs of clean lines that an import's sections and an export's blocks
+// are read in, stopping at keywords as a datafile's sections do.
+void BM_CleanLineRuns(benchmark::State& state) {
+  const std::string text = SampleText(8 << 20);
+  for (auto _ : state) {
+    tavik::TextReader reader(std::make_unique<MemoryFile>(text));
+    std::size_t bytes = 0;
+    while (!reader.AtEnd()) {
+      const std::string_view run = reader.ReadCleanLines(tavik::kTextLimit, true);
+      bytes += run.empty() ? reader.ReadLineView().size() : run.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CleanLineRuns);
 
 void BM_LineWriter(benchmark::State& state) {
   const std::string line(70, 'w');

@@ -40,6 +40,9 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
       if (way >= 3) {
         const std::string_view run = reader->ReadCleanLines(limit, way == 4);
         ForEachCrLfLine(run, [&](std::string_view clean) {
+          const std::size_t first = clean.find_first_not_of(' ');
+          EXPECT_FALSE(way == 4 && first != std::string_view::npos && clean[first] == '@')
+              << "a run that stops at keywords holds \"" << clean << "\"";
           lines.emplace_back(clean);
           return true;
         });
@@ -119,6 +122,38 @@ TEST(TextReader, ReadsLinesOfEveryLengthAlike) {
     expected.push_back(line.substr(0, 255));
   }
   EXPECT_EQ(ReadAllLines(content), expected);
+}
+
+// Lines that the 64-byte windows of a run of clean lines must stop at, or
+// must not: a keyword after blanks that reach over a window's end, '@' inside
+// a line, lines about the limit, a CR without LF, a lone LF; mixed in an
+// order that puts each at every position of a window, over several reads.
+TEST(TextReader, ReadsRunsOfCleanLinesAsLineByLine) {
+  const std::string shapes[] = {
+      "plain words of a line",
+      " @keyword after a blank",
+      std::string(70, ' ') + "@far",
+      "mail `@colour and a @ b",
+      "@",
+      std::string(254, 'l'),
+      std::string(255, 'm'),
+      std::string(256, 'n'),
+      std::string(80, 'o'),
+      std::string(81, 'p'),
+      "lone\rcarriage return",
+      "lone\nline feed",
+      "",
+      std::string(63, 'q') + "\r\n@",
+      std::string(130, ' '),
+  };
+  std::string content;
+  std::uint32_t state = 12345;
+  while (content.size() < std::size_t{400} * 1024) {
+    state = state * 1103515245 + 12345;
+    const std::string& shape = shapes[(state >> 16) % std::size(shapes)];
+    content += shape.substr(0, (state >> 8) % 3 == 0 ? shape.size() / 2 : shape.size()) + "\r\n";
+  }
+  for (const std::size_t limit : {255, 80, 64, 63}) ReadAllLines(content, limit);
 }
 
 // The first read takes 16 KB: a line end there has its CR as the buffer's

@@ -5,6 +5,7 @@
 
 #include "textfile/byte_count.h"
 #include "textfile/byte_finder.h"
+#include "textfile/clean_windows.h"
 #include "textfile/text_rules.h"
 
 namespace tavik {
@@ -89,21 +90,42 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
   return scratch_;
 }
 
+namespace {
+
+// Past the CR LF of the line at `from` when that line is in its written
+// form, at most `limit` long and, with `stopAtKeyword`, not started by '@'
+// after blanks; 0 when it is not.
+std::size_t CleanLineEnd(const char* data, std::size_t from, std::size_t endMark,
+                         ByteFinder& carriageReturns, std::size_t limit, bool stopAtKeyword) {
+  if (stopAtKeyword) {
+    std::size_t first = from;
+    while (first < endMark && data[first] == ' ') ++first;
+    if (first < endMark && data[first] == '@') return 0;
+  }
+  const std::size_t end = carriageReturns.Next(from);
+  if (end - from > limit || end + 1 >= endMark || data[end + 1] != kLineFeed) return 0;
+  return end + kLineEnd.size();
+}
+
+}  // namespace
+
 std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeyword) {
   if (!Fill()) return {};
   const char* data = buffer_.data();
   ByteFinder carriageReturns(data, endMark_, kCarriageReturn);
   const std::size_t start = pos_;
   std::size_t next = pos_;
-  while (next < endMark_) {
-    if (stopAtKeyword) {
-      std::size_t first = next;
-      while (first < endMark_ && data[first] == ' ') ++first;
-      if (first < endMark_ && data[first] == '@') break;
+  // Line by line through the first line and through a window that does
+  // not vouch for its lines, whole windows where they do.
+  for (std::size_t byLines = next; next < endMark_;) {
+    const std::size_t after =
+        CleanLineEnd(data, next, endMark_, carriageReturns, limit, stopAtKeyword);
+    if (after == 0) break;
+    next = after;
+    if (next >= byLines) {
+      next = SkipCleanWindows(data, next, endMark_, limit, stopAtKeyword);
+      byLines = next + kCleanWindow;
     }
-    const std::size_t end = carriageReturns.Next(next);
-    if (end - next > limit || end + 1 >= endMark_ || data[end + 1] != kLineFeed) break;
-    next = end + 2;
   }
   pos_ = next;
   const std::string_view lines(data + start, next - start);
