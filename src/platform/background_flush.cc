@@ -1,6 +1,5 @@
 #include "platform/background_flush.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,11 +16,6 @@ void BackgroundFlush::Written(std::uint64_t bytes) {
   written_ += bytes;
   if (written_ - requestedAt_ < kFlushStep) return;
   requestedAt_ = written_;
-#ifdef __linux__
-  // Starts writing out what is dirty now, so that the disk stays busy while
-  // the worker waits for its flush to finish.
-  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
   {
     const std::lock_guard lock(mutex_);
     if (stopping_) return;

@@ -4,7 +4,9 @@
 // cache until it is told to flush, so starting writeback early is not
 // enough: the final fsync would still wait for the whole file. Flushing what
 // is written so far, again and again while the writer goes on, leaves the
-// final fsync only the last part, so writing and flushing overlap.
+// final fsync only the last part, so writing and flushing overlap. The
+// worker's flush also starts the writeback, so the writer's thread spends
+// nothing on it.
 #pragma once
 
 #include <condition_variable>
