@@ -5,6 +5,7 @@
 #include "console/text.h"
 #include "exchange/shared_files.h"
 #include "hostdata/host_files.h"
+#include "textfile/byte_count.h"
 #include "textfile/file_exists.h"
 
 namespace tavik {
@@ -21,7 +22,7 @@ bool ExportBlocks::CopyRest(TextReader& reader, std::string_view name, LastTwoLi
     } else {
       if (seen) seen->Lines(run);
       // A CR always ends a line, so a run holds one per line.
-      if (count) *count += static_cast<std::size_t>(std::count(run.begin(), run.end(), '\r'));
+      if (count) *count += CountByte(run, kCarriageReturn);
       out_.WriteLines(run);
     }
   }
