@@ -23,14 +23,14 @@ inline constexpr std::size_t kCleanWindow = 64;
 namespace clean_windows {
 
 // What the window at `window` holds, from its 64 bytes and the byte before
-// and after it.
+// and after it; whether an '@' may start a keyword only when `keywords`.
 struct WindowFacts {
   bool lineEndsWritten = true;   // every CR in it has an LF after it
   bool mayStartKeyword = false;  // an '@' in it follows a blank or an LF
   bool endsLine = false;         // it holds a CR
 };
 
-inline WindowFacts FactsOf(const char* window) {
+inline WindowFacts FactsOf(const char* window, bool keywords) {
   WindowFacts facts;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
@@ -48,7 +48,7 @@ inline WindowFacts FactsOf(const char* window) {
     const __m128i lineFeedsAfter = _mm_cmpeq_epi8(load(window + i + 1), lf);
     unwritten = _mm_or_si128(unwritten, _mm_andnot_si128(lineFeedsAfter, crs));
     ends = _mm_or_si128(ends, crs);
-    ats = _mm_or_si128(ats, _mm_cmpeq_epi8(chunk, at));
+    if (keywords) ats = _mm_or_si128(ats, _mm_cmpeq_epi8(chunk, at));
   }
   facts.lineEndsWritten = _mm_movemask_epi8(unwritten) == 0;
   facts.endsLine = _mm_movemask_epi8(ends) != 0;
@@ -69,7 +69,7 @@ inline WindowFacts FactsOf(const char* window) {
       facts.endsLine = true;
       if (window[i + 1] != kLineFeed) facts.lineEndsWritten = false;
     }
-    if (window[i] == '@' && (window[i - 1] == ' ' || window[i - 1] == kLineFeed)) {
+    if (keywords && window[i] == '@' && (window[i - 1] == ' ' || window[i - 1] == kLineFeed)) {
       facts.mayStartKeyword = true;
     }
   }
@@ -93,8 +93,8 @@ inline std::size_t SkipCleanWindows(const char* data, std::size_t from, std::siz
   std::size_t base = from;
   std::size_t sinceLineEnd = 0;  // windows passed since the last that held a CR
   for (; base + kCleanWindow < end; base += kCleanWindow) {
-    const clean_windows::WindowFacts facts = clean_windows::FactsOf(data + base);
-    if (!facts.lineEndsWritten || (stopAtKeyword && facts.mayStartKeyword)) break;
+    const clean_windows::WindowFacts facts = clean_windows::FactsOf(data + base, stopAtKeyword);
+    if (!facts.lineEndsWritten || facts.mayStartKeyword) break;
     if (facts.endsLine) {
       sinceLineEnd = 0;
     } else if (++sinceLineEnd + 2 > nearWindows) {
