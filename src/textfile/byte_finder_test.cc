@@ -74,10 +74,17 @@ TEST(FindText, FindsWhatAPlainSearchFinds) {
       ASSERT_EQ(FindText(text, "h!"), std::string_view(text).find("h!"));
     }
   }
-  EXPECT_EQ(FindText("", wanted), std::string::npos);
-  EXPECT_EQ(FindText("you", "you!"), std::string::npos);
-  EXPECT_EQ(FindText("abc", "c"), 2U);
-  EXPECT_EQ(FindText("abc", ""), 0U);
+  const struct {
+    std::string text;
+    std::string wanted;
+    std::size_t at;
+  } kShortCases[] = {
+      {"", wanted, std::string::npos},
+      {"you", "you!", std::string::npos},
+      {"abc", "c", 2},
+      {"abc", "", 0},
+  };
+  for (const auto& c : kShortCases) EXPECT_EQ(FindText(c.text, c.wanted), c.at) << c.text;
 }
 
 }  // namespace
