@@ -23,7 +23,7 @@ std::size_t CountLineEnds(std::string_view lines, std::size_t enough) {
   std::size_t count = 0;
   for (const char* at = lines.data(); count < enough;) {
     const auto left = static_cast<std::size_t>(lines.data() + lines.size() - at);
-    const auto* end = static_cast<const char*>(std::memchr(at, '\n', left));
+    const auto* end = static_cast<const char*>(std::memchr(at, kCarriageReturn, left));
     if (!end) break;
     ++count;
     at = end + 1;
@@ -105,7 +105,7 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnSectionLines(Section section, std::string_view lines) override {
     open_->Lines(lines);
-    if (section == Section::kNews) newsLines_ += CountByte(lines, kLineFeed);
+    if (section == Section::kNews) newsLines_ += CountByte(lines, kCarriageReturn);
     if (section == Section::kGarden) {
       if (gardenLines_ < kGardenLinesForItsEnd) {
         gardenLines_ += CountLineEnds(lines, kGardenLinesForItsEnd);

@@ -353,6 +353,23 @@ TEST_F(RoundSweepTest, ADatafileKnownFromAnEarlierRoundIsNotReadAgain) {
       std::string::npos);
 }
 
+// The news an import brings are counted as the reader counts lines: a lone
+// LF inside a line is part of it. A count that took it for a line end would
+// note the own news line before them as imported, and no round would send it.
+TEST_F(RoundSweepTest, TheNewsAnImportBringsAreCountedAsLines) {
+  MemoryFileSystem files;
+  LayOutRound(files, files);
+  files.WriteFile("tavikn.dat", "day 12\r\nsent 0\r\n");
+  files.WriteFile("tkdata.5", CrLf(FolderDatafile(
+                                  5, "TKDATA.5", "",
+                                  {"@LOGSTART", "alpha\nbeta", "gamma", "@LOGEND", "@DATAEND"})));
+  testing::ScriptedConsole console(std::string(8, ' '));
+  Session session(console, files, clock);
+  const std::string_view arguments[] = {"import", "tkdata.5"};
+  EXPECT_EQ(RunBatch(arguments, session), 0) << console.Transcript();
+  EXPECT_EQ(*files.ReadFile("tavikn.dat"), "day 12\r\nsent 0\r\ngot 1 3\r\n");
+}
+
 // A round whose steps after its commit fail leaves its journal, and its
 // private copy with it: the game may then change a board before the next
 // start, which merges the round's board lines into the board as it now
