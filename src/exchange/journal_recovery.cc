@@ -130,17 +130,33 @@ Status AbandonDamagedJournal(ExchangeSession& session) {
   if (Status undone = transaction.Undo(); !undone.Ok()) return undone;
   // The ledger knows a datafile by the digest of its bytes, as well as by
   // that of its lines: a journal that names the file by its identity has
-  // it taken now, while the file is still the one it names.
-  std::string digest = journal.datafileDigest;
-  if (digest.empty() && journal.kind == JournalKind::kImport &&
-      DatafileAsJournalled(files, journal)) {
-    digest = DigestOfFile(files, journal.datafile).value_or(std::string());
+  // it taken now, while the file is still the one it names. A round's
+  // private copy holds the lines of each of its datafiles, whose digests
+  // are the ones the ledger keeps.
+  std::vector<std::pair<std::int32_t, std::string>> digests;
+  if (journal.kind == JournalKind::kImport) {
+    std::string digest = journal.datafileDigest;
+    if (digest.empty() && DatafileAsJournalled(files, journal)) {
+      digest = DigestOfFile(files, journal.datafile).value_or(std::string());
+    }
+    if (!digest.empty()) digests.emplace_back(journal.sender, std::move(digest));
+  } else if (journal.kind == JournalKind::kRound && DatafileAsJournalled(files, journal)) {
+    for (const JournalPart& part : journal.parts) {
+      auto digest = DigestOfStretch(files, journal.datafile, {part.offset, part.length});
+      if (digest && !digest->empty()) digests.emplace_back(part.sender, std::move(*digest));
+    }
   }
-  if (journal.kind == JournalKind::kImport && !digest.empty()) {
+  if (!digests.empty()) {
     ImportLedger ledger = ImportLedger::Load(session);
     if (!ledger.Read().Ok()) return ledger.Read();
-    if (!ledger.Holds(digest)) {
-      auto line = ledger.Stage(session, journal.sender, digest, "", "");
+    bool noted = false;
+    for (const auto& [sender, digest] : digests) {
+      if (ledger.Holds(digest)) continue;
+      ledger.Note(session, sender, digest, "", "");
+      noted = true;
+    }
+    if (noted) {
+      auto line = ledger.StageNoted(session);
       if (!line || !files.Rename(line->tempPath, line->target) ||
           !files.SyncDirectory(DirectoryOf(line->target))) {
         return Status::Failed(FileOperation::kWriting, kLedgerFileName);
@@ -150,7 +166,7 @@ Status AbandonDamagedJournal(ExchangeSession& session) {
   // Mail an export carried, as far as the journal names it, is never sent
   // again while it stays as it was.
   std::vector<JournalMail> sent = journal.sent;
-  if (journal.kind == JournalKind::kExport) {
+  if (journal.kind == JournalKind::kExport || journal.kind == JournalKind::kRound) {
     sent.insert(sent.end(), journal.mail.begin(), journal.mail.end());
   }
   if (!sent.empty()) {

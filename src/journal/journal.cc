@@ -354,6 +354,19 @@ bool DatafileAsJournalled(FileSystem& files, const Journal& journal) {
   return digest && *digest == journal.datafileDigest;
 }
 
+std::optional<std::string> DigestOfStretch(FileSystem& files, const std::string& path,
+                                           const FileStretch& stretch) {
+  auto file = OpenStretch(files, path, stretch);
+  if (!file) return std::nullopt;
+  Sha256 digest;
+  const auto hash = [&digest](std::string_view piece) {
+    digest.Update(piece);
+    return true;
+  };
+  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) return std::nullopt;
+  return digest.HexDigest();
+}
+
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
   if (!file) {

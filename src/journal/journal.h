@@ -72,6 +72,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_segment.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -201,6 +202,10 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path);
 // Whether the import's datafile is still the file the journal names: by its
 // identity, or by its digest for a journal of an earlier version.
 bool DatafileAsJournalled(FileSystem& files, const Journal& journal);
+
+// The SHA-256 of a stretch of a file; nullopt when it cannot be read.
+std::optional<std::string> DigestOfStretch(FileSystem& files, const std::string& path,
+                                           const FileStretch& stretch);
 
 // The SHA-256 of a file's bytes; nullopt when it is missing or cannot be read.
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path);

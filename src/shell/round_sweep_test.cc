@@ -370,6 +370,50 @@ TEST_F(RoundSweepTest, TheNewsAnImportBringsAreCountedAsLines) {
   EXPECT_EQ(*files.ReadFile("tavikn.dat"), "day 12\r\nsent 0\r\ngot 1 3\r\n");
 }
 
+// A round's journal damaged where no run can read it: `tavik abandon` puts
+// back what is sure and notes the round's datafiles in the ledger, so that
+// the next round brings none of their lines twice.
+TEST_F(RoundSweepTest, AnAbandonedRoundDoublesNothing) {
+  for (std::uint64_t n = 1;; ++n) {
+    MemoryFileSystem files;
+    LayOutRound(files, files);
+    files.StopAt(n);
+    Round(files);
+    ASSERT_TRUE(files.Stopped()) << "the round never committed";
+    files.StopAt(0);
+    const auto journal = files.ReadFile("tavikj.dat");
+    if (!journal || !DecodeJournal(*journal).journal.committed) continue;
+    // The first part's check no longer fits it: what the lines before it
+    // name is all a run can read.
+    std::string damaged = *journal;
+    const auto check = damaged.find("\ncheck ");
+    ASSERT_NE(check, std::string::npos);
+    damaged[check + 8] = damaged[check + 8] == '0' ? '1' : '0';
+    files.WriteFile("tavikj.dat", damaged);
+    testing::ScriptedConsole console(std::string(8, ' '));
+    Session session(console, files, clock);
+    const std::string_view arguments[] = {"abandon"};
+    EXPECT_EQ(RunBatch(arguments, session), 0) << console.Transcript();
+    const std::string ledger = *files.ReadFile("taviki.dat");
+    for (const char* sender : {"1 ", "5 "}) {
+      EXPECT_TRUE(ledger.starts_with(sender) ||
+                  ledger.find(std::string("\n") + sender) != std::string::npos)
+          << sender << "in " << ledger;
+    }
+    Round(files);
+    const Files world = files.Snapshot();
+    for (const char* line : {"news from five", "news from one", "tulip"}) {
+      EXPECT_LE(Count(At(world, "host/LOGNOW.TXT") + At(world, "host/GARDEN.TXT"), line), 1)
+          << line;
+    }
+    EXPECT_LE(Count(At(world, "host/mail2.dat"), "mail from one"), 1);
+    EXPECT_EQ(testing::RecordAt(At(world, "host/PLAYER.DAT"), 2)
+                      .GetNumber(kExperienceOffset, FieldType::kInt32) <= kOwnExperience + 150,
+              true);
+    return;
+  }
+}
+
 // A round whose steps after its commit fail leaves its journal, and its
 // private copy with it: the game may then change a board before the next
 // start, which merges the round's board lines into the board as it now
