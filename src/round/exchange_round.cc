@@ -417,8 +417,7 @@ class Round {
       }
       // Taken in or passed over in an earlier round, and as it was then:
       // not read again.
-      if (std::find(account_.known.begin(), account_.known.end(), seenAs) !=
-          account_.known.end()) {
+      if (std::find(account_.known.begin(), account_.known.end(), seenAs) != account_.known.end()) {
         stillKnown.push_back(seenAs);
         continue;
       }

@@ -43,8 +43,8 @@ std::string RoundStateText(const RoundState& state) {
   for (const std::string& digest : state.carried) {
     text.append(kCarriedWord).append(" ").append(digest).append(kLineEnd);
   }
-  for (const auto& [word, list] : {std::pair{kRefusedWord, &state.refused},
-                                   std::pair{kKnownWord, &state.known}}) {
+  for (const auto& [word, list] :
+       {std::pair{kRefusedWord, &state.refused}, std::pair{kKnownWord, &state.known}}) {
     for (const RefusedDatafile& seen : *list) {
       text.append(word).append(" ").append(seen.name).append(" ");
       text.append(std::to_string(seen.size)).append(" ").append(std::to_string(seen.modified));
