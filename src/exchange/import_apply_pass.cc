@@ -1,8 +1,7 @@
-// The import's second pass: applies a checked datafile to the host files
-// under its journal. Appended lines go into their files in place; the boards
-// and the dirt are staged, for the journal to put in place at its commit.
-#include <cstdint>
-#include <cstring>
+// The import's application of a datafile to the host files, under its
+// journal, as the check reads it (or again, for a recovery): appended lines
+// go into their files in place; the boards and the dirt are staged, for the
+// journal to put in place at its commit.
 #include <map>
 #include <memory>
 
@@ -17,19 +16,6 @@
 
 namespace tavik {
 namespace {
-
-// How many lines end in `lines`, up to `enough`.
-std::size_t CountLineEnds(std::string_view lines, std::size_t enough) {
-  std::size_t count = 0;
-  for (const char* at = lines.data(); count < enough;) {
-    const auto left = static_cast<std::size_t>(lines.data() + lines.size() - at);
-    const auto* end = static_cast<const char*>(std::memchr(at, kCarriageReturn, left));
-    if (!end) break;
-    ++count;
-    at = end + 1;
-  }
-  return count;
-}
 
 // The garden's last lines are known from the datafile once this many went in.
 constexpr std::size_t kGardenLinesForItsEnd = 3;
@@ -107,9 +93,7 @@ class ApplyingHandler final : public DatafileHandler {
     open_->Lines(lines);
     if (section == Section::kNews) newsLines_ += CountByte(lines, kCarriageReturn);
     if (section == Section::kGarden) {
-      if (gardenLines_ < kGardenLinesForItsEnd) {
-        gardenLines_ += CountLineEnds(lines, kGardenLinesForItsEnd);
-      }
+      if (gardenLines_ < kGardenLinesForItsEnd) gardenLines_ += CountByte(lines, kCarriageReturn);
       gardenEnd_.Lines(lines);
     }
     return true;
@@ -246,10 +230,7 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
   for (ImportPart& part : parts) {
     handler.NextDatafile(&part.tally, part.ownMail);
     // Once one is refused or failed, the rest are only checked.
-    part.check = CheckDatafile(session, path, ledger, stopped ? nullptr : &handler,
-                               parts.size() == 1 && part.stretch.length == 0
-                                   ? std::nullopt
-                                   : std::optional<FileStretch>(part.stretch));
+    part.check = CheckDatafile(session, path, ledger, stopped ? nullptr : &handler, part.stretch);
     stopped = stopped || part.check.refusal.Refused() || handler.Failed() || !notBegun.Ok();
   }
   if (!notBegun.Ok()) {

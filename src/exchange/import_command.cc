@@ -58,8 +58,20 @@ std::string RecordBytesOf(const PlayerRecord& record) {
 
 }  // namespace
 
+bool UnwritableFiles::Allows(const std::string& name) const {
+  return std::none_of(files_.begin(), files_.end(),
+                      [&name](const auto& entry) { return entry.first == name; });
+}
+
+Status UnwritableFiles::Explain(const Status& failure) const {
+  for (const auto& [name, own] : files_) {
+    if (UpperText(name) == failure.File()) return own;
+  }
+  return failure;
+}
+
 Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& journal,
-                         std::vector<std::pair<std::string, Status>>& unwritable) {
+                         UnwritableFiles& unwritable) {
   std::vector<std::string> names;
   if (ownMail == OwnMail::kTake) names.push_back(MailFileName(session.ownNumber));
   for (const SectionRow& row : kSectionTable) {
@@ -75,8 +87,8 @@ Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& jou
       auto file = session.files.OpenForUpdate(append.path);
       const auto point = file ? FindAppendPoint(*file) : std::nullopt;
       if (!point) {
-        unwritable.emplace_back(
-            name, Status::Failed(FileOperation::kWriting, name, session.files.LastFailure()));
+        unwritable.Add(name,
+                       Status::Failed(FileOperation::kWriting, name, session.files.LastFailure()));
         continue;
       }
       append.start = point->start;
@@ -149,7 +161,7 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   const OwnMail ownMail = OwnMail::kTake;
   DatafileReplay replay(session, journal);
   Transaction transaction(session, journal, &replay);
-  std::vector<std::pair<std::string, Status>> unwritable;
+  UnwritableFiles unwritable;
   ChangeGate gate;
   gate.beforeFirstChange = [&](std::int32_t sender) {
     journal.sender = sender;
@@ -158,10 +170,7 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
     }
     return transaction.Begin();
   };
-  gate.mayAppend = [&](const std::string& name) {
-    return std::none_of(unwritable.begin(), unwritable.end(),
-                        [&name](const auto& entry) { return entry.first == name; });
-  };
+  gate.mayAppend = [&unwritable](const std::string& name) { return unwritable.Allows(name); };
   const auto slotsBefore = session.peerSlots;
   const HighWaterMarks marksBefore = session.marks;
   ImportedDatafile imported = CheckAndApplyDatafile(session, path, ledger, ownMail, gate);
@@ -179,12 +188,7 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   };
   const auto undo = [&](Status failure) { return undoAnd(Failed(std::move(failure))); };
   if (check.refusal.Refused()) return undoAnd(Refused(ImportRefusal::kDatafile, check.refusal));
-  if (!applied.failure.Ok()) {
-    for (const auto& [name, failure] : unwritable) {
-      if (UpperText(name) == applied.failure.File()) applied.failure = failure;
-    }
-    return undo(applied.failure);
-  }
+  if (!applied.failure.Ok()) return undo(unwritable.Explain(applied.failure));
 
   // What decides what is new next time (the marks, the ledger line, a
   // caller's own count) commits with the change, or nothing does.

@@ -50,8 +50,21 @@ class ImportBookkeeping {
 // garden. A file that is there but cannot be written is left out, with its
 // failure in `unwritable`: a datafile that appends to it fails with it, one
 // that does not is imported.
+class UnwritableFiles {
+ public:
+  void Add(std::string name, Status failure) {
+    files_.emplace_back(std::move(name), std::move(failure));
+  }
+  // Whether the file (by its lower-case name) may be appended to.
+  bool Allows(const std::string& name) const;
+  // The failure of an application: the file's own, when it is one of these.
+  Status Explain(const Status& failure) const;
+
+ private:
+  std::vector<std::pair<std::string, Status>> files_;
+};
 Status NoteAppendedFiles(ExchangeSession& session, OwnMail ownMail, Journal& journal,
-                         std::vector<std::pair<std::string, Status>>& unwritable);
+                         UnwritableFiles& unwritable);
 
 // A datafile an import applied, for the records it changes.
 struct ImportedFrom {

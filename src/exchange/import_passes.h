@@ -151,7 +151,7 @@ ImportedDatafile CheckAndApplyDatafile(ExchangeSession& session, const std::stri
 // Each part's check and battle tally are filled in; the application stops
 // at the first part that is refused or fails, and the caller undoes it all.
 struct ImportPart {
-  FileStretch stretch;
+  std::optional<FileStretch> stretch;  // nullopt: the whole file
   OwnMail ownMail = OwnMail::kTake;
   DatafileCheck check;  // filled in
   BattleTally tally;    // filled in

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "journal/staging_writer.h"
 #include "textfile/present_file.h"
 
 namespace tavik {
@@ -81,6 +82,22 @@ Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount
     return Status::Failed(FileOperation::kWriting, kNewsCountFileName);
   }
   return {};
+}
+
+std::optional<JournalStaged> StageNewsCount(FileSystem& files, const std::string& path,
+                                            const NewsCount& count) {
+  auto file = StagingWriter::Begin(files, path);
+  if (!file || !file->Append(NewsCountText(count))) return std::nullopt;
+  return file->Stage(StagedRole::kKeepIfChanged);
+}
+
+std::optional<AppendedNews> CountAppendedNews(FileSystem& files, const std::string& newsPath,
+                                              std::size_t appended) {
+  const auto after = CountNewsLines(files, newsPath);
+  if (!after) return std::nullopt;
+  // A file that held fewer than its header lines gave some of the appended
+  // lines to the header.
+  return AppendedNews{*after - std::min(*after, appended), *after};
 }
 
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,

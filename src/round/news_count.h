@@ -23,6 +23,7 @@
 
 #include "exchange/news_selection.h"
 #include "hostdata/host_files.h"
+#include "journal/journal.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -54,6 +55,19 @@ LoadedNewsCount LoadNewsCount(FileSystem& files, const std::string& path);
 
 // Rewrites the file by the atomic replace.
 Status SaveNewsCount(FileSystem& files, const std::string& path, const NewsCount& count);
+// Stages the file's new content for a journal to put in place.
+std::optional<JournalStaged> StageNewsCount(FileSystem& files, const std::string& path,
+                                            const NewsCount& count);
+
+// The news lines [before, after) that an import's `appended` lines are, the
+// last of the news file at `newsPath` once they are in: the file is counted
+// once, after the import. nullopt when it cannot be counted.
+struct AppendedNews {
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+std::optional<AppendedNews> CountAppendedNews(FileSystem& files, const std::string& newsPath,
+                                              std::size_t appended);
 
 // What an import that appended news lines [before, after) makes of the file:
 // its new content, or nullopt to leave it as it is (a damaged or unreadable

@@ -11,25 +11,6 @@
 namespace tavik {
 namespace {
 
-// A shared file read no further than the size it had before the copy
-// began, so that a file that keeps growing is copied as it stood.
-class BoundedFile final : public SequentialFile {
- public:
-  BoundedFile(std::unique_ptr<SequentialFile> base, std::uint64_t size)
-      : base_(std::move(base)), left_(size) {}
-  std::optional<std::size_t> Read(std::span<char> buffer) override {
-    if (left_ == 0) return 0;
-    const auto n = base_->Read(
-        buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left_))));
-    if (n) left_ -= *n;
-    return n;
-  }
-
- private:
-  std::unique_ptr<SequentialFile> base_;
-  std::uint64_t left_;
-};
-
 // Writes every line the datafile reader takes, each with CR LF.
 class CopyingTap final : public LineTap {
  public:
@@ -58,7 +39,7 @@ Status MakePrivateCopy(FileSystem& files, std::int32_t reader, const SharedDataf
   if (!out) return unwritten();
   TextWriter writer(*out);
   CopyingTap tap(writer);
-  TextReader text(std::make_unique<BoundedFile>(std::move(in), shared.size));
+  TextReader text(std::make_unique<FileSegment>(std::move(in), 0, shared.size));
   text.SetTap(&tap);
   PassingHandler handler;
   ReadDatafile(text, reader, handler);

@@ -1,6 +1,5 @@
 #include "round/round_change.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "exchange/datafile_replay.h"
@@ -8,7 +7,6 @@
 #include "exchange/marks.h"
 #include "exchange/shared_files.h"
 #include "hostdata/host_files.h"
-#include "journal/staging_writer.h"
 #include "journal/transaction.h"
 
 namespace tavik {
@@ -24,20 +22,11 @@ std::optional<NewsCount> NewsCountAfter(ExchangeSession& session, std::size_t ne
                                         std::size_t newsLinesAppended) {
   NewsCount count = CountAfterRound(session.gameDay, newsLinesRead);
   if (newsLinesAppended == 0) return count;
-  const auto after = CountNewsLines(session.files, session.HostFile(kNewsFile));
-  if (!after) return std::nullopt;
-  // A file that held fewer than its header lines gave some of the
-  // appended lines to the header.
-  const std::size_t before = *after - std::min(*after, newsLinesAppended);
+  const auto news =
+      CountAppendedNews(session.files, session.HostFile(kNewsFile), newsLinesAppended);
+  if (!news) return std::nullopt;
   const LoadedNewsCount sent{LoadedNewsCount::State::kRead, count};
-  return CountAfterImport(sent, session.gameDay, before, *after).value_or(count);
-}
-
-std::optional<JournalStaged> StageNewsCount(FileSystem& files, const std::string& path,
-                                            const NewsCount& count) {
-  auto file = StagingWriter::Begin(files, path);
-  if (!file || !file->Append(NewsCountText(count))) return std::nullopt;
-  return file->Stage(StagedRole::kKeepIfChanged);
+  return CountAfterImport(sent, session.gameDay, news->before, news->after).value_or(count);
 }
 
 class Change {
@@ -134,20 +123,12 @@ class Change {
     }
     ChangeGate gate;
     gate.beforeFirstChange = [](std::int32_t) { return Status(); };  // the journal has begun
-    gate.mayAppend = [this](const std::string& name) {
-      return std::none_of(unwritable_.begin(), unwritable_.end(),
-                          [&name](const auto& entry) { return entry.first == name; });
-    };
+    gate.mayAppend = [this](const std::string& name) { return unwritable_.Allows(name); };
     ImportedBatch batch =
         CheckAndApplyDatafiles(session_, change_.copyPath, parts, change_.ledger, gate);
     AppliedDatafile& applied = batch.applied;
     extraStaged_ = applied.staged;
-    if (!applied.failure.Ok()) {
-      for (const auto& [name, failure] : unwritable_) {
-        if (UpperText(name) == applied.failure.File()) return failure;
-      }
-      return applied.failure;
-    }
+    if (!applied.failure.Ok()) return unwritable_.Explain(applied.failure);
     // Each was checked as it was copied: one the copy no longer holds whole
     // means the copy changed.
     for (const ImportPart& part : parts) {
@@ -242,7 +223,7 @@ class Change {
   Transaction transaction_;
   HighWaterMarks marksFound_;
   PeerSlots slotsFound_;
-  std::vector<std::pair<std::string, Status>> unwritable_;
+  UnwritableFiles unwritable_;
   std::vector<JournalStaged> extraStaged_;  // staged by the imports, not yet in the journal
   RoundChangeResult result_;
 };

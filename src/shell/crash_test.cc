@@ -29,6 +29,7 @@ namespace {
 using testing::BoardOf;
 using testing::Concat;
 using testing::CrLf;
+using testing::Differences;
 using testing::MemoryFileSystem;
 using Files = std::map<std::string, std::string>;
 using Lines = std::vector<std::string>;
@@ -100,22 +101,6 @@ Files WorldOf(const MemoryFileSystem& files) {
   // deleted: no line of the world is in it.
   world.erase("host/tavikw.dat");
   return world;
-}
-
-std::string Differences(const Files& a, const Files& b) {
-  std::string out;
-  for (const auto& [path, content] : a) {
-    const auto found = b.find(path);
-    if (found == b.end()) {
-      out += "  " + path + " only before\n";
-    } else if (found->second != content) {
-      out += "  " + path + " differs\n";
-    }
-  }
-  for (const auto& [path, content] : b) {
-    if (!a.contains(path)) out += "  " + path + " only after\n";
-  }
-  return out;
 }
 
 struct CrashCase {

@@ -25,6 +25,7 @@ namespace {
 using testing::BoardOf;
 using testing::Concat;
 using testing::CrLf;
+using testing::Differences;
 using testing::MemoryFileSystem;
 using Files = std::map<std::string, std::string>;
 using Lines = std::vector<std::string>;
@@ -137,6 +138,32 @@ class RoundSweepTest : public ::testing::Test {
     return console.Transcript();
   }
 
+  // Lays out a fresh world, stops its round at its n-th file operation and
+  // ends the run there as a power cut or a kill does; false when the round
+  // ran to its end first.
+  bool StoppedRound(MemoryFileSystem& files, std::uint64_t n, bool powerCut) {
+    LayOutRound(files, files);
+    files.StopAt(n);
+    Round(files);
+    if (!files.Stopped()) return false;
+    if (powerCut) {
+      files.Crash();
+    } else {
+      files.StopAt(0);
+    }
+    return true;
+  }
+
+  // A start of the menu, which recovers what a run left; its line waits for
+  // a key, then the user quits. What it wrote.
+  std::string StartAndQuit(FileSystem& files) {
+    testing::ScriptedConsole console(" q");
+    Session session(console, files, clock);
+    StartUp(session);
+    RunMenu(session);
+    return console.Transcript();
+  }
+
   testing::FixedClock clock;
 };
 
@@ -210,16 +237,8 @@ TEST_F(RoundSweepTest, StoppedAnywhereAndRunAgain) {
     int points = 0;
     for (std::uint64_t n = 1;; ++n) {
       MemoryFileSystem files;
-      LayOutRound(files, files);
-      files.StopAt(n);
-      Round(files);
-      if (!files.Stopped()) break;
+      if (!StoppedRound(files, n, powerCut)) break;
       ++points;
-      if (powerCut) {
-        files.Crash();
-      } else {
-        files.StopAt(0);
-      }
       Round(files);
       const std::string what = (powerCut ? "cut at " : "killed at ") + std::to_string(n);
       ExpectEveryLineOnce(files.Snapshot(), what);
@@ -247,22 +266,6 @@ Files WorldOf(const MemoryFileSystem& files) {
   return world;
 }
 
-std::string Differences(const Files& a, const Files& b) {
-  std::string out;
-  for (const auto& [path, content] : a) {
-    const auto found = b.find(path);
-    if (found == b.end()) {
-      out += "  " + path + " only before\n";
-    } else if (found->second != content) {
-      out += "  " + path + " differs\n";
-    }
-  }
-  for (const auto& [path, content] : b) {
-    if (!a.contains(path)) out += "  " + path + " only after\n";
-  }
-  return out;
-}
-
 // A round is one change: killed or cut off at any operation, the next start
 // finds the world as it was before the round or as the whole round leaves
 // it, never between; and the round after it brings every line once.
@@ -282,25 +285,10 @@ TEST_F(RoundSweepTest, StoppedAnywhereIsUntouchedOrCompleteAfterRecovery) {
     int wasComplete = 0;
     for (std::uint64_t n = 1;; ++n) {
       MemoryFileSystem files;
-      LayOutRound(files, files);
-      files.StopAt(n);
-      Round(files);
-      if (!files.Stopped()) break;
+      if (!StoppedRound(files, n, powerCut)) break;
       ++points;
-      if (powerCut) {
-        files.Crash();
-      } else {
-        files.StopAt(0);
-      }
-      // A start recovers; its line waits for a key, then the user quits.
-      {
-        testing::ScriptedConsole console(" q");
-        Session session(console, files, clock);
-        StartUp(session);
-        RunMenu(session);
-        EXPECT_EQ(console.Transcript().find("Error"), std::string::npos)
-            << n << console.Transcript();
-      }
+      const std::string recovery = StartAndQuit(files);
+      EXPECT_EQ(recovery.find("Error"), std::string::npos) << n << recovery;
       const std::string what = (powerCut ? "cut at " : "killed at ") + std::to_string(n);
       const Files recovered = WorldOf(files);
       if (recovered == untouched) {
@@ -441,14 +429,10 @@ TEST_F(RoundSweepTest, ARoundLeftUnfinishedKeepsItsCopyForTheRecovery) {
     EXPECT_TRUE(base.ReadFile("tavikx.dat")) << "failed at " << n << ": " << failed;
     // The game writes the bar board meanwhile.
     base.WriteFile("host/BAR.TXT", CrLf(BoardOf("g")));
-    testing::ScriptedConsole console(" q");
-    Session session(console, files, clock);
-    StartUp(session);
-    RunMenu(session);
-    EXPECT_NE(console.Transcript().find("Finishing an interrupted exchange round..."),
-              std::string::npos)
-        << console.Transcript();
-    EXPECT_EQ(console.Transcript().find("Error"), std::string::npos) << console.Transcript();
+    const std::string recovery = StartAndQuit(files);
+    EXPECT_NE(recovery.find("Finishing an interrupted exchange round..."), std::string::npos)
+        << recovery;
+    EXPECT_EQ(recovery.find("Error"), std::string::npos) << recovery;
     const std::string bar = *base.ReadFile("host/BAR.TXT");
     EXPECT_EQ(Count(bar, "bar from six"), 1) << bar;
     EXPECT_EQ(Count(bar, "g18"), 1) << bar;

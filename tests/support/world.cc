@@ -126,6 +126,23 @@ std::vector<std::string> BoardOf(std::string_view prefix, int count) {
   return lines;
 }
 
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& [path, content] : before) {
+    const auto found = after.find(path);
+    if (found == after.end()) {
+      out += "  " + path + " only before\n";
+    } else if (found->second != content) {
+      out += "  " + path + " differs\n";
+    }
+  }
+  for (const auto& [path, content] : after) {
+    if (!before.contains(path)) out += "  " + path + " only after\n";
+  }
+  return out;
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

@@ -56,6 +56,11 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 // Board lines named by a prefix: "p1" .. "p18".
 std::vector<std::string> BoardOf(std::string_view prefix, int count = 18);
 
+// What differs between two snapshots of files (path to content), a line
+// for each path: "only before", "differs" or "only after".
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after);
+
 // The lines without the first n.
 std::vector<std::string> Drop(std::vector<std::string> lines, std::size_t n);
 
