@@ -1,6 +1,7 @@
 #include "round/exchange_round.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -403,7 +404,11 @@ class Round {
         outcome = Worse(outcome, TellNumberTwice(datafile));
         continue;
       }
-      const std::string& known = account_.players[static_cast<std::size_t>(datafile.player)].world;
+      // The world the player's datafiles came from: as the account knows it,
+      // or as a datafile taken earlier in this round makes it known.
+      const auto player = static_cast<std::size_t>(datafile.player);
+      const std::string& known =
+          account_.players[player].world.empty() ? learnt_[player] : account_.players[player].world;
       if (!from.empty() && !known.empty() && known != from) {
         outcome = Worse(outcome, TellOtherWorld(datafile, known));
         continue;
@@ -511,6 +516,8 @@ class Round {
         datafile.header.seenWorld[static_cast<std::size_t>(session_.ownNumber)];
     const OwnMail ownMail = meant.empty() || meant == world_ ? OwnMail::kTake : OwnMail::kLeave;
     taken_.push_back({&datafile, {datafile.name, check.sender, *stretch, ownMail}});
+    std::string& learnt = learnt_[static_cast<std::size_t>(datafile.player)];
+    if (learnt.empty()) learnt = datafile.header.world;
     notes_.push_back({true, [this, &datafile] {
                         Say("`!Imported`8: `7" + datafile.name + " (player " +
                             IntToText(datafile.player) +
@@ -626,6 +633,9 @@ class Round {
   std::optional<ImportLedger> ledger_;
   std::unique_ptr<RoundCopy> copyFile_;  // while the datafiles are copied
   std::vector<Taken> taken_;
+  // The world of each player's first datafile taken this round, for the
+  // rest of the round: the account learns it with the change.
+  std::array<std::string, kPlayerCount> learnt_;
   std::vector<Note> notes_;
 };
 

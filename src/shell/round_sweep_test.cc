@@ -402,6 +402,26 @@ TEST_F(RoundSweepTest, AnAbandonedRoundDoublesNothing) {
   }
 }
 
+// Two worlds with one number, both new to this world in one round: the
+// first datafile makes the number's world known for the rest of the round,
+// and the other world's is named, not taken.
+TEST_F(RoundSweepTest, TwoWorldsWithOneNumberInOneRoundAreNamed) {
+  MemoryFileSystem files;
+  LayOutRound(files, files);
+  files.WriteFile(
+      "share/TKDATA.101",
+      CrLf(FolderDatafile(1, "TKDATA.101", "00000000000000dd",
+                          {"@LOGSTART", "news from the other one", "@LOGEND", "@DATAEND"})));
+  const std::string screen = Round(files);
+  EXPECT_NE(screen.find("TKDATA.101 comes from world 00000000, but player 1 here is world "
+                        "00000000!"),
+            std::string::npos)
+      << screen;
+  const Files world = files.Snapshot();
+  EXPECT_EQ(Count(At(world, "host/LOGNOW.TXT"), "news from one"), 1);
+  EXPECT_EQ(Count(At(world, "host/LOGNOW.TXT"), "news from the other one"), 0);
+}
+
 // A round whose steps after its commit fail leaves its journal, and its
 // private copy with it: the game may then change a board before the next
 // start, which merges the round's board lines into the board as it now
