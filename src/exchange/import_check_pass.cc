@@ -1,38 +1,39 @@
 // The import's first pass: reads the whole datafile, changes nothing, and
-// finds the first reason to refuse it, computing the file's two digests as
-// it reads: of its bytes and of what the reader takes from it.
+// finds the first reason to refuse it, computing as it reads the digest of
+// what the reader takes from the file, which for a file as Tavik writes it
+// is also the digest of its bytes.
 #include <memory>
 
 #include "console/text.h"
 #include "datafile/datafile_reader.h"
 #include "exchange/import_passes.h"
 #include "platform/background_sha256.h"
+#include "platform/sha256.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_rules.h"
 
 namespace tavik {
 namespace {
 
-// Feeds every byte read through it to a digest, which is computed while
-// the bytes are checked.
-class DigestingFile final : public SequentialFile {
+// Counts the bytes read through it, so that the check can tell whether the
+// reader took every byte of the file.
+class CountingFile final : public SequentialFile {
  public:
-  DigestingFile(std::unique_ptr<SequentialFile> base, BackgroundSha256& digest)
-      : base_(std::move(base)), digest_(digest) {}
+  explicit CountingFile(std::unique_ptr<SequentialFile> base) : base_(std::move(base)) {}
   std::optional<std::size_t> Read(std::span<char> buffer) override {
     const auto n = base_->Read(buffer);
-    if (n) digest_.Update({buffer.data(), *n});
+    if (n) bytes_ += *n;
     return n;
   }
-  // Reads the rest of the file, so the digest covers all of its bytes;
-  // false when a read fails.
+  // Reads the rest of the file; false when a read fails.
   bool DrainRest() {
     return ReadEveryPiece(*this, [](std::string_view) { return true; }) == PiecesRead::kToTheEnd;
   }
+  std::uint64_t Bytes() const { return bytes_; }
 
  private:
   std::unique_ptr<SequentialFile> base_;
-  BackgroundSha256& digest_;
+  std::uint64_t bytes_ = 0;
 };
 
 // Feeds the lines the datafile reader takes, each with CR LF, to a digest:
@@ -44,18 +45,37 @@ class ContentDigest final : public LineTap {
   void TookLine(std::string_view line) override {
     digest_.Update(line);
     digest_.Update(kLineEnd);
+    bytes_ += line.size() + kLineEnd.size();
     if (next_) next_->TookLine(line);
   }
   void TookLines(std::string_view lines) override {
     digest_.Update(lines);
+    bytes_ += lines.size();
     if (next_) next_->TookLines(lines);
   }
   std::string HexDigest() { return digest_.HexDigest(); }
+  std::uint64_t Bytes() const { return bytes_; }
 
  private:
   BackgroundSha256 digest_;
+  std::uint64_t bytes_ = 0;
   LineTap* next_;
 };
+
+// The SHA-256 of every byte of the file (or of its stretch), read once more;
+// nullopt when it cannot be read to its end.
+std::optional<std::string> DigestOfBytes(ExchangeSession& session, const std::string& path,
+                                         const std::optional<FileStretch>& stretch) {
+  auto file = OpenStretch(session.files, path, stretch);
+  if (!file) return std::nullopt;
+  Sha256 digest;
+  const PiecesRead read = ReadEveryPiece(*file, [&](std::string_view piece) {
+    digest.Update(piece);
+    return true;
+  });
+  if (read != PiecesRead::kToTheEnd) return std::nullopt;
+  return digest.HexDigest();
+}
 
 // Finds the reasons to refuse a datafile as it is read, and hands every
 // part read before the first of them to the follower, if any.
@@ -197,19 +217,27 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
     check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;
   }
-  BackgroundSha256 digest;
-  auto digesting = std::make_unique<DigestingFile>(std::move(raw), digest);
-  DigestingFile& drain = *digesting;
+  auto counting = std::make_unique<CountingFile>(std::move(raw));
+  CountingFile& drain = *counting;
   ContentDigest content(lines);
-  TextReader reader(std::move(digesting));
+  TextReader reader(std::move(counting));
   reader.SetTap(&content);
   CheckingHandler handler(session.ownNumber, follower);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
-  const bool readWhole = drain.DrainRest() && !reader.Failed();
+  bool readWhole = drain.DrainRest() && !reader.Failed();
 
   check.sender = result.sender;
-  check.digest = digest.HexDigest();
   check.contentDigest = content.HexDigest();
+  // A datafile as Tavik writes it is its lines, each with CR LF, and
+  // nothing after @DATAEND: the digest of its bytes is the same. Any other
+  // file is read once more for it, as older versions' ledger lines hold it.
+  if (reader.TookVerbatim() && content.Bytes() == drain.Bytes()) {
+    check.digest = check.contentDigest;
+  } else if (readWhole) {
+    const auto bytes = DigestOfBytes(session, path, stretch);
+    readWhole = bytes.has_value();
+    check.digest = bytes.value_or(std::string());
+  }
   check.time = handler.time;
   check.date = handler.date;
   check.ownMail = handler.ownMail;

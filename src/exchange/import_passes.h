@@ -53,7 +53,7 @@ struct DatafileRefusal {
 struct DatafileCheck {
   DatafileRefusal refusal;
   std::int32_t sender = -1;
-  std::string digest;         // SHA-256 of the file's bytes, for the journal
+  std::string digest;         // SHA-256 of the file's bytes, for older ledger lines
   std::string contentDigest;  // SHA-256 of what the reader takes, for the ledger
   std::string time;           // from the header, for the ledger
   std::string date;

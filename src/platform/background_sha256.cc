@@ -7,8 +7,9 @@
 namespace tavik {
 namespace {
 
-// Two blocks: one being hashed while the caller fills the other.
-constexpr std::size_t kBlockCount = 2;
+// Eight blocks, 2 MB: with fewer, the caller and the worker keep waiting
+// for each other, and every wait costs a sleep and a wake-up.
+constexpr std::size_t kBlockCount = 8;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 // Up to this much is hashed on the caller's thread: for the few kilobytes
 // of most datafiles, starting a thread and its blocks costs more than it saves.

@@ -58,6 +58,10 @@ std::vector<std::string> ReadAllLines(const std::string& content, std::size_t li
     std::string joined;
     for (const std::string& line : lines) joined.append(line).append("\r\n");
     EXPECT_EQ(tap.text, joined) << "way " << way;
+    // The reader vouches for its lines exactly when they are the file's
+    // bytes, up to the end of its data.
+    EXPECT_EQ(reader->TookVerbatim(), tap.text == content.substr(0, content.find('\x1a')))
+        << "way " << way;
     readings.push_back(lines);
   }
   for (std::size_t way = 1; way < readings.size(); ++way) EXPECT_EQ(readings[0], readings[way]);
@@ -95,6 +99,9 @@ TEST(TextReader, FollowsTheDosLineRules) {
       {"\r\n\r\n", {"", ""}},
       {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
       {"x\r\n @kw\r\n@\r\ny\r\r\n\n\r\nz", {"x", " @kw", "@", "y", "", "\n", "z"}},
+      // Cut by one and ended by CR alone: as long as the line it gives,
+      // with its CR LF, but not the same bytes.
+      {std::string(256, 'c') + "\rd\r\n", {std::string(255, 'c'), "d"}},
   };
   for (const auto& c : kCases) EXPECT_EQ(ReadAllLines(c.content), c.lines);
 }

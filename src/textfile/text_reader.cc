@@ -56,6 +56,7 @@ bool TextReader::Fill() {
 }
 
 void TextReader::ConsumeLine(std::string* line, std::size_t limit) {
+  std::size_t consumed = 0;
   while (Fill()) {
     const char* start = buffer_.data() + pos_;
     const std::size_t available = endMark_ - pos_;
@@ -63,12 +64,20 @@ void TextReader::ConsumeLine(std::string* line, std::size_t limit) {
     const std::size_t length = cr ? static_cast<std::size_t>(cr - start) : available;
     if (line && line->size() < limit) line->append(start, std::min(length, limit - line->size()));
     pos_ += length;
+    consumed += length;
     if (cr) {
       ++pos_;
-      if (Fill() && buffer_[pos_] == kLineFeed) ++pos_;
+      if (Fill() && buffer_[pos_] == kLineFeed) {
+        ++pos_;
+      } else {
+        verbatim_ = false;
+      }
+      if (consumed > limit) verbatim_ = false;
       return;
     }
   }
+  // A last line without a line end.
+  if (consumed > 0) verbatim_ = false;
 }
 
 std::string_view TextReader::ReadLineView(std::size_t limit) {
@@ -80,7 +89,12 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
     if (cr && static_cast<std::size_t>(cr - buffer_.data()) + 1 < endMark_) {
       const auto length = static_cast<std::size_t>(cr - start);
       pos_ += length + 1;
-      if (buffer_[pos_] == kLineFeed) ++pos_;
+      if (buffer_[pos_] == kLineFeed) {
+        ++pos_;
+      } else {
+        verbatim_ = false;
+      }
+      if (length > limit) verbatim_ = false;
       const std::string_view line(start, std::min(length, limit));
       if (tap_) tap_->TookLine(line);
       return line;
@@ -162,6 +176,7 @@ std::size_t TextReader::SkipRest() {
       continue;
     }
     lines += CountByte({start, through}, kCarriageReturn);
+    verbatim_ = false;
     pos_ += through;
     if (buffer_[pos_] == kLineFeed) ++pos_;
   }

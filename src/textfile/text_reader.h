@@ -56,6 +56,10 @@ class TextReader {
   bool AtEnd() { return pos_ >= endMark_ && !Fill(); }
   // True when a read from the file failed; the reader then acts as at its end.
   bool Failed() const { return failed_; }
+  // True while every line taken so far stands in the file as it was handed
+  // out, ended by CR LF: no line cut, none skipped, none ended otherwise.
+  // The lines taken, each with CR LF, are then the file's bytes so far.
+  bool TookVerbatim() const { return verbatim_; }
   // Shows every line read from now on to `tap`, which must outlive the
   // reader; nullptr stops it.
   void SetTap(LineTap* tap) { tap_ = tap; }
@@ -71,6 +75,7 @@ class TextReader {
   std::size_t endMark_ = 0;  // the first Ctrl-Z in the buffer, or end_
   bool ended_ = false;       // end of file, Ctrl-Z or a failed read
   bool failed_ = false;
+  bool verbatim_ = true;
   std::string scratch_;
   LineTap* tap_ = nullptr;
 };
