@@ -102,9 +102,16 @@ class ApplyingHandler final : public DatafileHandler {
 
   // Finishes every file, staging the replaced ones, and flushes the
   // appended ones to disk; false, with the file named, when one fails.
+  // While they flush, the news file's old text is read for how many lines
+  // the file now holds.
   bool FinishAll() {
     for (auto& [name, sink] : sinks_) {
       if (!sink->Finish()) return Fail(name);
+    }
+    if (newsLines_ > 0) {
+      const auto news = sinks_.find(std::string(FileOf(Section::kNews)));
+      const auto before = news == sinks_.end() ? std::nullopt : news->second->TextBefore();
+      if (before) newsFileLines_ = before->LinesWith(newsLines_);
     }
     for (auto& [name, sink] : sinks_) {
       if (!sink->Flush()) return Fail(name);
@@ -118,6 +125,7 @@ class ApplyingHandler final : public DatafileHandler {
   // What went to the ends of the news and the garden.
   void NoteEnds(AppliedDatafile& applied) const {
     applied.newsLines = newsLines_;
+    applied.newsFileLines = newsFileLines_;
     applied.gardenLines = gardenLines_;
     applied.gardenEnd = gardenEnd_.Result();
   }
@@ -149,6 +157,7 @@ class ApplyingHandler final : public DatafileHandler {
   std::string failedName_;
   FailureDetail failedDetail_;
   std::size_t newsLines_ = 0;
+  std::optional<std::size_t> newsFileLines_;
   std::size_t gardenLines_ = 0;
   LastTwoLinesSeen gardenEnd_{kBoardLineLimit};
 };

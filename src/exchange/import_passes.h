@@ -82,6 +82,9 @@ struct AppliedDatafile {
   // up to three), and the garden's last two of them, by the reader's rules.
   std::size_t newsLines = 0;
   std::size_t gardenLines = 0;
+  // With news lines: the lines the news file holds once they are in, by the
+  // reader's rules; nullopt when its old text could not be read.
+  std::optional<std::size_t> newsFileLines;
   LastTwoLines gardenEnd;
 };
 

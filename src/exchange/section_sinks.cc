@@ -15,6 +15,7 @@ class AppendSink final : public SectionSink {
   void Lines(std::string_view lines) override { appender_->WriteLines(lines); }
   bool Finish() override { return appender_->Finish(); }
   bool Flush() override { return appender_->Sync(); }
+  std::optional<TextEnd> TextBefore() override { return appender_->TextBefore(); }
 
  private:
   std::unique_ptr<TextAppender> appender_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "exchange/exchange_session.h"
 #include "journal/journal.h"
 #include "journal/staging_writer.h"
+#include "textfile/text_end.h"
 
 namespace tavik {
 
@@ -36,6 +38,10 @@ class SectionSink {
   // it is in place; appended lines can wait, so that the flushes of several
   // large files overlap.
   virtual bool Flush() { return true; }
+  // For lines appended to a file: how its text ended where they begin, read
+  // from the file (best while it flushes, after Finish); nullopt when it
+  // cannot be read, or for lines that are not appended.
+  virtual std::optional<TextEnd> TextBefore() { return std::nullopt; }
 };
 
 // The host file a section goes to.

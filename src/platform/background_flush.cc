@@ -14,12 +14,26 @@ constexpr std::uint64_t kFlushStep = std::uint64_t{8} << 20;
 
 void BackgroundFlush::Written(std::uint64_t bytes) {
   written_ += bytes;
+  flushedAll_ = false;
   if (written_ - requestedAt_ < kFlushStep) return;
   requestedAt_ = written_;
+  Request(false);
+}
+
+void BackgroundFlush::FlushAll() {
+  requestedAt_ = written_;
+  Request(true);
+}
+
+void BackgroundFlush::Request(bool whole) {
   {
     const std::lock_guard lock(mutex_);
     if (stopping_) return;
     requested_ = true;
+    if (whole) {
+      wholeRequested_ = true;
+      wholeAt_ = written_;
+    }
   }
   if (!worker_.joinable()) {
     try {
@@ -28,6 +42,7 @@ void BackgroundFlush::Written(std::uint64_t bytes) {
       // No thread: the caller's final fsync does all the flushing.
       const std::lock_guard lock(mutex_);
       requested_ = false;
+      wholeRequested_ = false;
       return;
     }
   }
@@ -42,24 +57,39 @@ bool BackgroundFlush::Stop() {
   changed_.notify_one();
   if (worker_.joinable()) worker_.join();
   const std::lock_guard lock(mutex_);
+  // A whole flush asked for and not begun is the caller's to do.
+  flushedAll_ = anyWhole_ && flushedUpTo_ == written_ && !failed_;
   stopping_ = false;
   requested_ = false;
+  wholeRequested_ = false;
+  anyWhole_ = false;
   return !failed_;
 }
 
 void BackgroundFlush::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // A whole flush asked for is done even when a stop comes first: the
+    // caller waits for it instead of flushing again.
     changed_.wait(lock, [this] { return requested_ || stopping_; });
-    if (stopping_) return;
+    if (!requested_) return;
+    const bool whole = wholeRequested_;
+    const std::uint64_t upTo = wholeAt_;
+    if (stopping_ && !whole) return;
     requested_ = false;
+    wholeRequested_ = false;
     lock.unlock();
     int result = 0;
     do {
-      result = ::fdatasync(fd_);
+      result = whole ? ::fsync(fd_) : ::fdatasync(fd_);
     } while (result != 0 && errno == EINTR);
     lock.lock();
-    if (result != 0) failed_ = true;
+    if (result != 0) {
+      failed_ = true;
+    } else if (whole) {
+      anyWhole_ = true;
+      flushedUpTo_ = upTo;
+    }
   }
 }
 

@@ -27,13 +27,20 @@ class BackgroundFlush {
   // Counts bytes written; after every few megabytes asks for a flush. The
   // worker starts with the first request, so small files never have one.
   void Written(std::uint64_t bytes);
+  // Asks for a whole flush (fsync) of everything written so far, now, so
+  // that the caller can go on while it runs.
+  void FlushAll();
   // Waits for the flush in progress and ends the worker (a later Written
   // starts a new one). True unless one of its flushes failed: a failure it
   // saw is not reported again by the caller's own fsync, so the caller must
   // treat it as a failed flush.
   bool Stop();
+  // After Stop: whether a FlushAll flushed everything written, so that the
+  // caller's own fsync would find nothing left to do.
+  bool FlushedAll() const { return flushedAll_; }
 
  private:
+  void Request(bool whole);
   void Work();
 
   int fd_;
@@ -42,6 +49,11 @@ class BackgroundFlush {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool requested_ = false;
+  bool wholeRequested_ = false;    // the request is FlushAll's
+  std::uint64_t wholeAt_ = 0;      // written_ when FlushAll asked
+  std::uint64_t flushedUpTo_ = 0;  // written_ as of the last whole flush that succeeded
+  bool anyWhole_ = false;          // a whole flush succeeded
+  bool flushedAll_ = false;
   bool stopping_ = false;
   bool failed_ = false;
   std::thread worker_;

@@ -1,5 +1,6 @@
 #include "platform/background_flush.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -48,6 +49,31 @@ TEST(BackgroundFlush, LargeFilesComeOutWhole) {
   abandoned.reset();
   EXPECT_FALSE(std::filesystem::exists(dir / "abandoned.txt"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A whole flush asked for covers what was written before it, and only
+// that: anything written after it leaves the caller's own fsync to do.
+TEST(BackgroundFlush, AWholeFlushCoversWhatCameBeforeIt) {
+  TempDir dir;
+  const int fd = ::open((dir / "f.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  {
+    BackgroundFlush flush(fd);
+    EXPECT_TRUE(flush.Stop());
+    EXPECT_FALSE(flush.FlushedAll()) << "nothing asked";
+    flush.Written(10);
+    flush.FlushAll();
+    EXPECT_TRUE(flush.Stop());
+    EXPECT_TRUE(flush.FlushedAll());
+    flush.FlushAll();
+    flush.Written(10);
+    EXPECT_TRUE(flush.Stop());
+    EXPECT_FALSE(flush.FlushedAll()) << "written after it";
+    flush.Written(10);
+    EXPECT_TRUE(flush.Stop());
+    EXPECT_FALSE(flush.FlushedAll()) << "no whole flush since";
+  }
+  ::close(fd);
 }
 
 // A flush that fails on the worker is reported by Stop, since the caller's

@@ -58,6 +58,9 @@ class RandomAccessFile {
   virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) = 0;
   virtual bool WriteAt(std::uint64_t offset, std::string_view data) = 0;
   virtual bool Truncate(std::uint64_t size) = 0;
+  // Starts flushing what was written, in the background where it can, so
+  // that several files flush at once; the Sync that must follow waits for it.
+  virtual void StartSync() {}
   virtual bool Sync() = 0;
 };
 

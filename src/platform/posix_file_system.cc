@@ -207,8 +207,10 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   bool Truncate(std::uint64_t size) override {
     return Took(Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0);
   }
+  void StartSync() override { flush_.FlushAll(); }
   bool Sync() override {
     const bool flushed = flush_.Stop();
+    if (flushed && flush_.FlushedAll()) return true;
     return Took(Retry([&] { return ::fsync(fd_.Get()); }) == 0 && flushed);
   }
 

@@ -5,12 +5,11 @@
 namespace tavik {
 
 Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged, const AppliedDatafile& applied) {
-  // Only a datafile that carries news changes the news file. Its lines are
-  // the file's last: those before them are all that is counted again.
+  // Only a datafile that carries news changes the news file; its lines are
+  // the file's last.
   if (applied.newsLines == 0) return {};
-  const auto news =
-      CountAppendedNews(session_.files, session_.HostFile(kNewsFile), applied.newsLines);
-  if (!news) return Status::Failed(FileOperation::kReading, kNewsFile);
+  if (!applied.newsFileLines) return Status::Failed(FileOperation::kReading, kNewsFile);
+  const AppendedNews news = AppendedNewsLines(*applied.newsFileLines, applied.newsLines);
   const std::string path = session_.WorkFile(kNewsCountFileName);
   const LoadedNewsCount loaded = LoadNewsCount(session_.files, path);
   // A count that cannot be read cannot be kept in step: the news would go
@@ -18,7 +17,7 @@ Status NewsBookkeeping::Stage(std::vector<JournalStaged>& staged, const AppliedD
   if (loaded.state == LoadedNewsCount::State::kUnreadable) {
     return Status::Failed(FileOperation::kReading, kNewsCountFileName);
   }
-  const auto count = CountAfterImport(loaded, session_.gameDay, news->before, news->after);
+  const auto count = CountAfterImport(loaded, session_.gameDay, news.before, news.after);
   if (!count) return {};
   auto entry = StageNewsCount(session_.files, path, *count);
   if (!entry) return Status::Failed(FileOperation::kWriting, kNewsCountFileName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "exchange/shared_files.h"
 #include "journal/staging_writer.h"
 #include "textfile/present_file.h"
 
@@ -91,13 +92,12 @@ std::optional<JournalStaged> StageNewsCount(FileSystem& files, const std::string
   return file->Stage(StagedRole::kKeepIfChanged);
 }
 
-std::optional<AppendedNews> CountAppendedNews(FileSystem& files, const std::string& newsPath,
-                                              std::size_t appended) {
-  const auto after = CountNewsLines(files, newsPath);
-  if (!after) return std::nullopt;
+AppendedNews AppendedNewsLines(std::size_t fileLines, std::size_t appended) {
+  const std::size_t after =
+      fileLines - std::min(fileLines, static_cast<std::size_t>(kNewsHeaderLines));
   // A file that held fewer than its header lines gave some of the appended
   // lines to the header.
-  return AppendedNews{*after - std::min(*after, appended), *after};
+  return AppendedNews{after - std::min(after, appended), after};
 }
 
 std::optional<NewsCount> CountAfterImport(const LoadedNewsCount& loaded, std::int16_t today,

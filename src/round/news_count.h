@@ -60,14 +60,13 @@ std::optional<JournalStaged> StageNewsCount(FileSystem& files, const std::string
                                             const NewsCount& count);
 
 // The news lines [before, after) that an import's `appended` lines are, the
-// last of the news file at `newsPath` once they are in: the file is counted
-// once, after the import. nullopt when it cannot be counted.
+// last of the news file's `fileLines` lines (its header lines among them)
+// once they are in.
 struct AppendedNews {
   std::size_t before = 0;
   std::size_t after = 0;
 };
-std::optional<AppendedNews> CountAppendedNews(FileSystem& files, const std::string& newsPath,
-                                              std::size_t appended);
+AppendedNews AppendedNewsLines(std::size_t fileLines, std::size_t appended);
 
 // What an import that appended news lines [before, after) makes of the file:
 // its new content, or nullopt to leave it as it is (a damaged or unreadable

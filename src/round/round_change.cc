@@ -14,19 +14,25 @@ namespace {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The news lines the imports appended, and the lines the news file then
+// holds (nullopt: it could not be read).
+struct ImportedNews {
+  std::size_t lines = 0;
+  std::optional<std::size_t> fileLines;
+};
+
 // The news count once the round's datafile is out and its imports are in:
 // the news lines the publish read were sent, and those the imports appended
 // came by import. nullopt when it cannot be kept (the news file cannot be
 // counted).
 std::optional<NewsCount> NewsCountAfter(ExchangeSession& session, std::size_t newsLinesRead,
-                                        std::size_t newsLinesAppended) {
+                                        const ImportedNews& imported) {
   NewsCount count = CountAfterRound(session.gameDay, newsLinesRead);
-  if (newsLinesAppended == 0) return count;
-  const auto news =
-      CountAppendedNews(session.files, session.HostFile(kNewsFile), newsLinesAppended);
-  if (!news) return std::nullopt;
+  if (imported.lines == 0) return count;
+  if (!imported.fileLines) return std::nullopt;
+  const AppendedNews news = AppendedNewsLines(*imported.fileLines, imported.lines);
   const LoadedNewsCount sent{LoadedNewsCount::State::kRead, count};
-  return CountAfterImport(sent, session.gameDay, news->before, news->after).value_or(count);
+  return CountAfterImport(sent, session.gameDay, news.before, news.after).value_or(count);
 }
 
 class Change {
@@ -80,16 +86,16 @@ class Change {
     result_.published = stage.published;
     if (!stage.published && change_.imports.empty()) return NothingNew(stage);
 
-    std::size_t newsLinesAppended = 0;
+    ImportedNews news;
     if (!change_.imports.empty()) {
-      if (Status imported = ApplyImports(newsLinesAppended); !imported.Ok()) {
+      if (Status imported = ApplyImports(news); !imported.Ok()) {
         return Abandon(imported);
       }
     }
     auto marks = StageMarks(session_);
     if (!marks) return Abandon(Unwritten(kMarksFileName));
     journal_.staged.push_back(std::move(*marks));
-    const auto count = NewsCountAfter(session_, stage.newsLinesRead, newsLinesAppended);
+    const auto count = NewsCountAfter(session_, stage.newsLinesRead, news);
     if (!count) return Abandon(Status::Failed(FileOperation::kReading, kNewsFile));
     if (!NewsCountAsItIs(*count)) {
       auto staged = StageNewsCount(files_, change_.newsCountPath, *count);
@@ -115,7 +121,7 @@ class Change {
   // The datafiles read from the private copy and applied through one sink
   // per file; the marks taken as they then stand, the ledger noting each
   // datafile, the records of their senders and of the own player.
-  Status ApplyImports(std::size_t& newsLinesAppended) {
+  Status ApplyImports(ImportedNews& news) {
     std::vector<ImportPart> parts;
     parts.reserve(change_.imports.size());
     for (const RoundImport& import : change_.imports) {
@@ -136,7 +142,7 @@ class Change {
         return Status::Failed(FileOperation::kReading, kPrivateCopyFileName);
       }
     }
-    newsLinesAppended = applied.newsLines;
+    news = {applied.newsLines, applied.newsFileLines};
     const LastTwoLines* gardenEnd = applied.gardenLines > 2 ? &applied.gardenEnd : nullptr;
     if (Status taken = TakeMarks(session_, gardenEnd, &applied.staged); !taken.Ok()) return taken;
     journal_.staged.insert(journal_.staged.end(), applied.staged.begin(), applied.staged.end());

@@ -61,6 +61,7 @@ bool TextAppender::Finish() {
     if (!size) return false;
     if (*size > position_ && !file_->Truncate(position_)) return false;
   }
+  file_->StartSync();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "textfile/text_end.h"
 #include "textfile/text_writer.h"
 
 namespace tavik {
@@ -31,11 +32,15 @@ class TextAppender final : private ByteSink {
 
   void WriteLine(std::string_view line) { writer_.WriteLine(line); }
   void WriteLines(std::string_view lines) { writer_.WriteLines(lines); }
-  // Writes what is buffered and cuts off any old bytes after an overwritten
-  // Ctrl-Z. False when anything failed.
+  // Writes what is buffered, cuts off any old bytes after an overwritten
+  // Ctrl-Z and starts flushing the file, so that the flushes of several
+  // files overlap. False when anything failed.
   bool Finish();
   // Flushes the file to disk.
   bool Sync() { return file_->Sync(); }
+  // How the file's text ended where the appended lines begin, read again
+  // from the file.
+  std::optional<TextEnd> TextBefore() { return ReadTextEnd(*file_, start_); }
   // Finish, then Sync.
   bool Close() { return Finish() && Sync(); }
 

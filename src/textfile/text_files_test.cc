@@ -220,6 +220,8 @@ TEST(TextWriter, EndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "one\r\n\r\nthree\r\n");
 }
 
+// Appends the lines and returns the file; checks on the way that the text
+// before them tells how many lines a reader then finds in the file.
 std::string AppendTo(const std::optional<std::string>& before,
                      const std::vector<std::string>& lines) {
   TempDir dir;
@@ -228,8 +230,38 @@ std::string AppendTo(const std::optional<std::string>& before,
   auto appender = TextAppender::Open(files, dir / "log.txt");
   if (!appender) return "<refused>";
   for (const auto& line : lines) appender->WriteLine(line);
-  EXPECT_TRUE(appender->Close());
-  return ReadFile(dir / "log.txt");
+  EXPECT_TRUE(appender->Finish());
+  const auto end = appender->TextBefore();
+  EXPECT_TRUE(appender->Sync());
+  const std::string after = ReadFile(dir / "log.txt");
+  EXPECT_TRUE(end.has_value());
+  if (end) {
+    EXPECT_EQ(end->LinesWith(lines.size()), ReadAllLines(after).size()) << after;
+  }
+  return after;
+}
+
+TEST(TextAppender, TellsHowManyLinesTheFileHoldsOnceTheyAreIn) {
+  const std::string piece(std::size_t{256} * 1024 - 1, 'p');  // the count reads 256 KB at a time
+  const std::optional<std::string> kBefore[] = {std::nullopt,
+                                                "",
+                                                "a\r\n",
+                                                "a\r",
+                                                "a",
+                                                "a\n",
+                                                "a\r\nb",
+                                                "\r\n\r\n",
+                                                "a\r\n\x1a",
+                                                "\x1a" + std::string(200, 'f'),
+                                                "a\x1a" + std::string(200, 'g') + "\r\n",
+                                                piece + "\r\n",
+                                                piece + "\r",
+                                                piece + "x\r\n",
+                                                piece.substr(1) + "\r\n\x1a"};
+  const std::vector<std::string> kAppended[] = {{}, {"b"}, {"\nafter a CR", "c"}, {"", ""}};
+  for (const auto& before : kBefore) {
+    for (const auto& lines : kAppended) AppendTo(before, lines);
+  }
 }
 
 TEST(TextAppender, AppendsAtTheEndOrOverATrailingCtrlZ) {

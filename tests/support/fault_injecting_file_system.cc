@@ -42,6 +42,8 @@ class FaultyRandomAccessFile final : public RandomAccessFile {
   bool Truncate(std::uint64_t size) override {
     return !faults_.NextFails("truncate", path_) && base_->Truncate(size);
   }
+  // Only a hint: the Sync that follows is what can fail.
+  void StartSync() override { base_->StartSync(); }
   bool Sync() override { return !faults_.NextFails("flush", path_) && base_->Sync(); }
 
  private:
