@@ -13,7 +13,7 @@ constexpr std::size_t kBlockCount = 8;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 // Up to this much is hashed on the caller's thread: for the few kilobytes
 // of most datafiles, starting a thread and its blocks costs more than it saves.
-constexpr std::size_t kHashedInPlace = std::size_t{1} << 20;
+constexpr std::size_t kHashedInPlace = std::size_t{128} * 1024;
 
 }  // namespace
 

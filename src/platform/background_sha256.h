@@ -1,6 +1,6 @@
 // A SHA-256 computed on a worker thread: the caller hands over pieces of
 // data and goes on with its own work on them while they are hashed. The
-// first megabyte, and everything when no thread can be started, is hashed
+// first 128 KB, and everything when no thread can be started, is hashed
 // as it is handed over.
 #pragma once
 
