@@ -7,8 +7,8 @@
 namespace tavik {
 namespace {
 
-// Eight blocks, 2 MB: with fewer, the caller and the worker keep waiting
-// for each other, and every wait costs a sleep and a wake-up.
+// Up to eight blocks, 2 MB: with fewer, the caller and the worker keep
+// waiting for each other, and every wait costs a sleep and a wake-up.
 constexpr std::size_t kBlockCount = 8;
 constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 // Up to this much is hashed on the caller's thread: for the few kilobytes
@@ -20,11 +20,7 @@ constexpr std::size_t kHashedInPlace = std::size_t{128} * 1024;
 BackgroundSha256::BackgroundSha256() = default;
 
 void BackgroundSha256::StartWorker() {
-  blocks_.resize(kBlockCount);
-  for (Block& block : blocks_) {
-    block.bytes.resize(kBlockSize);
-    free_.push_back(&block);
-  }
+  blocks_.reserve(kBlockCount);
   try {
     worker_ = std::jthread([this] { Work(); });
   } catch (const std::system_error&) {
@@ -57,13 +53,20 @@ void BackgroundSha256::Update(std::string_view data) {
   while (!data.empty()) {
     if (!filling_) {
       std::unique_lock lock(mutex_);
+      // A block is made only when none is free: while the worker keeps up,
+      // a few suffice, and each new one costs its pages.
+      if (free_.empty() && blocks_.size() < kBlockCount) {
+        blocks_.push_back(std::make_unique<Block>());
+        blocks_.back()->bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        free_.push_back(blocks_.back().get());
+      }
       changed_.wait(lock, [this] { return !free_.empty(); });
       filling_ = free_.front();
       free_.pop_front();
       filling_->size = 0;
     }
     const std::size_t n = std::min(data.size(), kBlockSize - filling_->size);
-    std::memcpy(filling_->bytes.data() + filling_->size, data.data(), n);
+    std::memcpy(filling_->bytes.get() + filling_->size, data.data(), n);
     filling_->size += n;
     data.remove_prefix(n);
     if (filling_->size == kBlockSize) Post();
@@ -95,7 +98,7 @@ void BackgroundSha256::Work() {
     pending_.pop_front();
     hashing_ = true;
     lock.unlock();
-    digest_.Update({block->bytes.data(), block->size});
+    digest_.Update({block->bytes.get(), block->size});
     lock.lock();
     hashing_ = false;
     free_.push_back(block);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ class BackgroundSha256 {
 
  private:
   struct Block {
-    std::vector<char> bytes;
+    std::unique_ptr<char[]> bytes;  // NOLINT(cppcoreguidelines-avoid-c-arrays): filled before read
     std::size_t size = 0;
   };
 
@@ -43,7 +44,7 @@ class BackgroundSha256 {
   Sha256 digest_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<Block> blocks_;
+  std::vector<std::unique_ptr<Block>> blocks_;  // made as they are first needed
   std::deque<Block*> free_;     // blocks the caller may fill
   std::deque<Block*> pending_;  // filled blocks, oldest first
   Block* filling_ = nullptr;    // the block the caller is filling, if any
