@@ -45,10 +45,10 @@ class BackgroundSha256 {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Block>> blocks_;  // made as they are first needed
-  std::deque<Block*> free_;     // blocks the caller may fill
-  std::deque<Block*> pending_;  // filled blocks, oldest first
-  Block* filling_ = nullptr;    // the block the caller is filling, if any
-  bool hashing_ = false;        // the worker holds a block
+  std::deque<Block*> free_;                     // blocks the caller may fill
+  std::deque<Block*> pending_;                  // filled blocks, oldest first
+  Block* filling_ = nullptr;                    // the block the caller is filling, if any
+  bool hashing_ = false;                        // the worker holds a block
   bool closing_ = false;
   std::size_t handedOver_ = 0;  // hashed in place before the worker started
   bool workerTried_ = false;

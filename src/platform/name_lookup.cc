@@ -16,6 +16,12 @@ std::string ResolvePath(FileSystem& files, const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string_view name = std::string_view(path).substr(dir.size());
+  // The name in capitals, as a case-blind system writes it, comes first in
+  // byte order of all its spellings, so when it is there the listing would
+  // find it: one look instead of a listing.
+  std::string capitals = dir;
+  for (const char c : name) capitals.push_back(AsciiUpper(c));
+  if (const auto status = files.Stat(capitals); status && status->regular) return capitals;
   const auto names = files.ListDirectory(dir.empty() ? std::string(".") : dir);
   if (!names) return path;
   // The listing is sorted, so the first match is the first in byte order.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
 
@@ -22,6 +24,13 @@ TEST(ResolvePath, FindsNamesWithoutRegardToLetterCase) {
   EXPECT_EQ(ResolvePath(files, dir / "garden.txt"), dir / "Garden.txt")
       << "the first in byte order";
   EXPECT_EQ(ResolvePath(files, dir / "dirt.txt"), dir / "dirt.txt") << "a new file's own name";
+  EXPECT_EQ(ResolvePath(files, dir / "Mail3.dat"), dir / "MAIL3.DAT");
+
+  // Only files are found: a directory with the name in capitals is passed
+  // over as the listing passes it over.
+  std::filesystem::create_directory(dir / "LOGNOW.TXT");
+  testing::WriteFile(dir / "LogNow.txt", "");
+  EXPECT_EQ(ResolvePath(files, dir / "lognow.txt"), dir / "LogNow.txt");
 }
 
 TEST(ResolvePath, WorksInTheWorkingDirectory) {
