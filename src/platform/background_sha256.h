@@ -33,7 +33,7 @@ class BackgroundSha256 {
 
  private:
   struct Block {
-    std::unique_ptr<char[]> bytes;  // NOLINT(cppcoreguidelines-avoid-c-arrays): filled before read
+    std::unique_ptr<char[]> bytes;  // filled before it is read
     std::size_t size = 0;
   };
 
