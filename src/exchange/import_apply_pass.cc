@@ -17,6 +17,10 @@
 namespace tavik {
 namespace {
 
+Status WriteFailureOf(const std::string& name, const FailureDetail& detail) {
+  return Status::Failed(FileOperation::kWriting, name, detail);
+}
+
 // The garden's last lines are known from the datafile once this many went in.
 constexpr std::size_t kGardenLinesForItsEnd = 3;
 
@@ -100,8 +104,8 @@ class ApplyingHandler final : public DatafileHandler {
   }
   bool OnSectionEnd(Section) override { return true; }
 
-  // Finishes every file, staging the replaced ones, and flushes the
-  // appended ones to disk; false, with the file named, when one fails.
+  // Finishes every file, staging the replaced ones and starting the
+  // appended ones' flushes; false, with the file named, when one fails.
   // While they flush, the news file's old text is read for how many lines
   // the file now holds.
   bool FinishAll() {
@@ -113,15 +117,19 @@ class ApplyingHandler final : public DatafileHandler {
       const auto before = news == sinks_.end() ? std::nullopt : news->second->TextBefore();
       if (before) newsFileLines_ = before->LinesWith(newsLines_);
     }
+    return true;
+  }
+  // Waits for the appended files' flushes.
+  bool FlushAll() {
     for (auto& [name, sink] : sinks_) {
       if (!sink->Flush()) return Fail(name);
     }
     return true;
   }
+  // Hands the files over, for their flushes to be waited for later.
+  AppendedFiles TakeFiles() { return AppendedFiles(std::move(sinks_)); }
 
-  Status WriteFailure() const {
-    return Status::Failed(FileOperation::kWriting, failedName_, failedDetail_);
-  }
+  Status WriteFailure() const { return WriteFailureOf(failedName_, failedDetail_); }
   // What went to the ends of the news and the garden.
   void NoteEnds(AppliedDatafile& applied) const {
     applied.newsLines = newsLines_;
@@ -189,7 +197,7 @@ Status RouteDatafiles(ExchangeSession& session, const std::string& path,
       return unread();
     }
   }
-  if (!handler.FinishAll()) return handler.WriteFailure();
+  if (!handler.FinishAll() || !handler.FlushAll()) return handler.WriteFailure();
   return {};
 }
 
@@ -210,6 +218,14 @@ std::unique_ptr<SectionSink> OpenImportSink(ExchangeSession& session, const std:
 }
 
 }  // namespace
+
+Status AppendedFiles::Flush(FileSystem& files) {
+  for (auto& [name, sink] : sinks_) {
+    if (!sink->Flush()) return WriteFailureOf(name, files.LastFailure());
+  }
+  sinks_.clear();
+  return {};
+}
 
 ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string& path,
                                      std::vector<ImportPart>& parts, const ImportLedger& ledger,
@@ -248,6 +264,9 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
     applied.failure = handler.WriteFailure();
   }
   handler.NoteEnds(applied);
+  // Only a whole application leaves files to flush; the caller undoes any
+  // other, and the files it wrote are closed before that.
+  if (applied.failure.Ok() && !stopped) applied.appended = handler.TakeFiles();
   return batch;
 }
 

@@ -218,6 +218,10 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   if (Status noted = NoteRecords(session, {{check.sender, applied.tally}}, journal); !noted.Ok()) {
     return undo(noted);
   }
+  // The appended lines were flushing while the bookkeeping was staged.
+  if (Status flushed = applied.appended.Flush(session.files); !flushed.Ok()) {
+    return undo(unwritable.Explain(flushed));
+  }
   if (Status committed = transaction.Commit(); !committed.Ok()) return undo(committed);
 
   if (Status placed = transaction.PutStagedInPlace(); !placed.Ok()) return Failed(placed);

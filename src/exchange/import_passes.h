@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,21 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const std::optional<FileStretch>& stretch = std::nullopt,
                             LineTap* lines = nullptr);
 
+// The files an import wrote to, their appended lines still flushing: the
+// flushes are waited for just before the commit, so that the bookkeeping
+// staged meanwhile flushes alongside them.
+class AppendedFiles {
+ public:
+  AppendedFiles() = default;
+  explicit AppendedFiles(std::map<std::string, std::unique_ptr<SectionSink>> sinks)
+      : sinks_(std::move(sinks)) {}
+  // Waits for every flush; the failure names the file that failed.
+  Status Flush(FileSystem& files);
+
+ private:
+  std::map<std::string, std::unique_ptr<SectionSink>> sinks_;
+};
+
 struct AppliedDatafile {
   // The failure that stopped the application where it stood.
   Status failure;
@@ -85,6 +101,8 @@ struct AppliedDatafile {
   // With news lines: the lines the news file holds once they are in, by the
   // reader's rules; nullopt when its old text could not be read.
   std::optional<std::size_t> newsFileLines;
+  // Its files, to be flushed before the commit.
+  AppendedFiles appended;
   LastTwoLines gardenEnd;
 };
 
@@ -126,7 +144,9 @@ Status RouteDatafiles(ExchangeSession& session, const std::string& path,
 
 // The import's one pass over a datafile: checks it as CheckDatafile does
 // and, while no reason to refuse it has turned up, applies it: appended
-// lines go into their files in place and are flushed; the boards and the
+// lines go into their files in place and start flushing, and a whole
+// application leaves the files in `applied.appended` for the caller to wait
+// for before its commit; the boards and the
 // dirt are staged, not put in place; the sender's peer slot takes its
 // @STATS lines. The gate's `beforeFirstChange` runs once, with the sender,
 // before the first file is opened for a change; its failure stops the

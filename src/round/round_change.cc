@@ -107,6 +107,10 @@ class Change {
       if (!account) return Abandon(Unwritten(kRoundStateFileName));
       journal_.staged.push_back(std::move(*account));
     }
+    // The imports' appended lines were flushing while the rest was staged.
+    if (Status flushed = appended_.Flush(files_); !flushed.Ok()) {
+      return Abandon(unwritable_.Explain(flushed));
+    }
     // The commit: once the journal says so on disk, the round's datafile is
     // out and every imported line is in, whatever stops the steps after it.
     if (Status committed = transaction_.Commit(); !committed.Ok()) return Abandon(committed);
@@ -135,6 +139,7 @@ class Change {
     AppliedDatafile& applied = batch.applied;
     extraStaged_ = applied.staged;
     if (!applied.failure.Ok()) return unwritable_.Explain(applied.failure);
+    appended_ = std::move(applied.appended);
     // Each was checked as it was copied: one the copy no longer holds whole
     // means the copy changed.
     for (const ImportPart& part : parts) {
@@ -231,6 +236,7 @@ class Change {
   PeerSlots slotsFound_;
   UnwritableFiles unwritable_;
   std::vector<JournalStaged> extraStaged_;  // staged by the imports, not yet in the journal
+  AppendedFiles appended_;                  // the imports' files, flushing
   RoundChangeResult result_;
 };
 
