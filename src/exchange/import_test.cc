@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "exchange/import_command.h"
 #include "exchange/import_ledger.h"
 #include "exchange/journal_recovery.h"
@@ -156,6 +158,23 @@ TEST_F(ImportTest, FailedWriteStopsTheImportAndKeepsTheDatafile) {
   EXPECT_EQ(Record(2).GetNumber(158, FieldType::kInt32), 100) << "no battle outcome";
   EXPECT_FALSE(testing::PathExists(world.Work("tavikl.dat"))) << "no marks";
   EXPECT_FALSE(testing::PathExists(world.Work("taviki.dat"))) << "no ledger line";
+}
+
+// A directory under a game file's name, in any spelling, is that file: the
+// import fails naming it and changes nothing, rather than appending to a
+// new file beside it that the game would not read.
+TEST_F(ImportTest, ADirectoryUnderAGameFilesNameIsNamedNotWrittenBeside) {
+  for (const std::string spelling : {"GARDEN.TXT", "Garden.Txt"}) {
+    SetUpWorld();
+    std::remove(world.Host("garden.txt").c_str());
+    std::filesystem::create_directory(world.Host(spelling));
+    world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
+    const auto before = testing::Snapshot(world.Host(""));
+    EXPECT_TRUE(Import("tkdata.5").ends_with("Error writing GARDEN.TXT!\n")) << spelling;
+    EXPECT_EQ(testing::Snapshot(world.Host("")), before) << spelling;
+    EXPECT_TRUE(testing::PathExists(world.Work("tkdata.5")));
+    std::filesystem::remove(world.Host(spelling));
+  }
 }
 
 // A signal ends the session at the next console write, but never between

@@ -152,6 +152,9 @@ class FileSystem {
   virtual LockAttempt TryLock(const std::string& path) = 0;
   // Names of the regular files in a directory ("" is the working directory).
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) = 0;
+  // Every name in `dir`, whatever it names (file, directory or other), in
+  // byte order; nullopt when it cannot be read.
+  virtual std::optional<std::vector<std::string>> ListNames(const std::string& dir) = 0;
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
   // True only when nothing has the name (a link that leads nowhere counts
   // as nothing). A file that fails to open counts as missing only then: one

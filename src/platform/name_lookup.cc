@@ -21,8 +21,11 @@ std::string ResolvePath(FileSystem& files, const std::string& path) {
   // find it: one look instead of a listing.
   std::string capitals = dir;
   for (const char c : name) capitals.push_back(AsciiUpper(c));
-  if (const auto status = files.Stat(capitals); status && status->regular) return capitals;
-  const auto names = files.ListDirectory(dir.empty() ? std::string(".") : dir);
+  if (files.Stat(capitals)) return capitals;
+  // Every name counts, not only files': a directory (say) under the name is
+  // the name, so that using it fails by its name rather than a new file
+  // being made beside it.
+  const auto names = files.ListNames(dir.empty() ? std::string(".") : dir);
   if (!names) return path;
   // The listing is sorted, so the first match is the first in byte order.
   for (const std::string& candidate : *names) {

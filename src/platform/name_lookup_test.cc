@@ -26,11 +26,13 @@ TEST(ResolvePath, FindsNamesWithoutRegardToLetterCase) {
   EXPECT_EQ(ResolvePath(files, dir / "dirt.txt"), dir / "dirt.txt") << "a new file's own name";
   EXPECT_EQ(ResolvePath(files, dir / "Mail3.dat"), dir / "MAIL3.DAT");
 
-  // Only files are found: a directory with the name in capitals is passed
-  // over as the listing passes it over.
+  // Something other than a file under a spelling of the name is that name,
+  // as under the exact name: a new file is not made beside it.
   std::filesystem::create_directory(dir / "LOGNOW.TXT");
   testing::WriteFile(dir / "LogNow.txt", "");
-  EXPECT_EQ(ResolvePath(files, dir / "lognow.txt"), dir / "LogNow.txt");
+  EXPECT_EQ(ResolvePath(files, dir / "lognow.txt"), dir / "LOGNOW.TXT");
+  std::filesystem::create_directory(dir / "Dirt.txt");
+  EXPECT_EQ(ResolvePath(files, dir / "dirt.TXT"), dir / "Dirt.txt");
 }
 
 TEST(ResolvePath, WorksInTheWorkingDirectory) {

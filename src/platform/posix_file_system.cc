@@ -454,6 +454,20 @@ std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std
   return names;
 }
 
+std::optional<std::vector<std::string>> PosixFileSystem::ListNames(const std::string& dir) {
+  const std::string base = dir.empty() ? std::string(".") : dir;
+  DIR* stream = ::opendir(base.c_str());
+  if (!note_->Took(stream != nullptr, base)) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

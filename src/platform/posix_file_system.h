@@ -26,6 +26,7 @@ class PosixFileSystem final : public FileSystem {
   bool SyncDirectory(const std::string& dir) override;
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
+  std::optional<std::vector<std::string>> ListNames(const std::string& dir) override;
   std::optional<FileStatus> Stat(const std::string& path) override;
   bool Missing(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;

@@ -398,6 +398,19 @@ std::optional<std::vector<std::string>> MemoryFileSystem::ListDirectory(const st
   return names;  // a std::map keeps them in byte order
 }
 
+std::optional<std::vector<std::string>> MemoryFileSystem::ListNames(const std::string& dir) {
+  auto names = ListDirectory(dir);
+  if (!names) return std::nullopt;
+  // The directories in it are names of it too.
+  const std::string parent = Normalized(dir);
+  for (const auto& [path, directory] : dirs_) {
+    const SplitPath split = Split(path);
+    if (path != parent && split.dir == parent) names->push_back(split.name);
+  }
+  std::sort(names->begin(), names->end());
+  return names;
+}
+
 std::optional<FileStatus> MemoryFileSystem::Stat(const std::string& path) {
   if (!Alive(epoch_)) return std::nullopt;
   if (FindDirectory(path) != nullptr) return FileStatus{false, false, 0};

@@ -9,8 +9,8 @@
 // exact (letter case is looked up above this layer), a read-only file cannot
 // be opened for update nor replaced, a replacement is written under a
 // ".tavik-XXXXXX" name beside its target, listings are sorted and hold
-// regular files only, and a lock held elsewhere is busy. Links and
-// permission bits other than read-only are not modelled.
+// regular files only (ListNames: every name, directories too), and a lock held elsewhere is busy.
+// Links and permission bits other than read-only are not modelled.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,7 @@ class MemoryFileSystem final : public FileSystem {
   bool SyncDirectory(const std::string& dir) override;
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
+  std::optional<std::vector<std::string>> ListNames(const std::string& dir) override;
   std::optional<FileStatus> Stat(const std::string& path) override;
 
   struct Node;
