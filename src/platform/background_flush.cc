@@ -14,7 +14,7 @@ constexpr std::uint64_t kFlushStep = std::uint64_t{8} << 20;
 
 void BackgroundFlush::Written(std::uint64_t bytes) {
   written_ += bytes;
-  flushedAll_ = false;
+  ++changes_;
   if (written_ - requestedAt_ < kFlushStep) return;
   requestedAt_ = written_;
   Request(false);
@@ -32,7 +32,7 @@ void BackgroundFlush::Request(bool whole) {
     requested_ = true;
     if (whole) {
       wholeRequested_ = true;
-      wholeAt_ = written_;
+      wholeAt_ = changes_;
     }
   }
   if (!worker_.joinable()) {
@@ -58,7 +58,7 @@ bool BackgroundFlush::Stop() {
   if (worker_.joinable()) worker_.join();
   const std::lock_guard lock(mutex_);
   // A whole flush asked for and not begun is the caller's to do.
-  flushedAll_ = anyWhole_ && flushedUpTo_ == written_ && !failed_;
+  flushedAll_ = anyWhole_ && flushedUpTo_ == changes_ && !failed_;
   stopping_ = false;
   requested_ = false;
   wholeRequested_ = false;

@@ -27,6 +27,9 @@ class BackgroundFlush {
   // Counts bytes written; after every few megabytes asks for a flush. The
   // worker starts with the first request, so small files never have one.
   void Written(std::uint64_t bytes);
+  // Notes a change that writes no bytes (a truncation), which a whole flush
+  // asked for before it does not cover.
+  void Changed() { ++changes_; }
   // Asks for a whole flush (fsync) of everything written so far, now, so
   // that the caller can go on while it runs.
   void FlushAll();
@@ -35,7 +38,7 @@ class BackgroundFlush {
   // saw is not reported again by the caller's own fsync, so the caller must
   // treat it as a failed flush.
   bool Stop();
-  // After Stop: whether a FlushAll flushed everything written, so that the
+  // After Stop: whether a FlushAll flushed every change, so that the
   // caller's own fsync would find nothing left to do.
   bool FlushedAll() const { return flushedAll_; }
 
@@ -49,9 +52,10 @@ class BackgroundFlush {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool requested_ = false;
+  std::uint64_t changes_ = 0;      // writes and other changes, counted
   bool wholeRequested_ = false;    // the request is FlushAll's
-  std::uint64_t wholeAt_ = 0;      // written_ when FlushAll asked
-  std::uint64_t flushedUpTo_ = 0;  // written_ as of the last whole flush that succeeded
+  std::uint64_t wholeAt_ = 0;      // changes_ when FlushAll asked
+  std::uint64_t flushedUpTo_ = 0;  // changes_ as of the last whole flush that succeeded
   bool anyWhole_ = false;          // a whole flush succeeded
   bool flushedAll_ = false;
   bool stopping_ = false;

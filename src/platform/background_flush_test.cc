@@ -72,6 +72,10 @@ TEST(BackgroundFlush, AWholeFlushCoversWhatCameBeforeIt) {
     flush.Written(10);
     EXPECT_TRUE(flush.Stop());
     EXPECT_FALSE(flush.FlushedAll()) << "no whole flush since";
+    flush.FlushAll();
+    flush.Changed();  // a truncation, say
+    EXPECT_TRUE(flush.Stop());
+    EXPECT_FALSE(flush.FlushedAll()) << "changed after it";
   }
   ::close(fd);
 }

@@ -205,6 +205,7 @@ class PosixRandomAccessFile final : public RandomAccessFile {
     return true;
   }
   bool Truncate(std::uint64_t size) override {
+    flush_.Changed();
     return Took(Retry([&] { return ::ftruncate(fd_.Get(), static_cast<off_t>(size)); }) == 0);
   }
   void StartSync() override { flush_.FlushAll(); }
