@@ -147,8 +147,9 @@ Status RouteDatafiles(ExchangeSession& session, const std::string& path,
 // lines go into their files in place and start flushing (a whole
 // application leaves the files in `applied.appended`, for the caller to
 // wait for before its commit); the boards and the dirt are staged, not put
-// in place; the sender's peer slot takes its @STATS lines. The gate's `beforeFirstChange` runs once, with the sender,
-// before the first file is opened for a change; its failure stops the
+// in place; the sender's peer slot takes its @STATS lines. The gate's
+// `beforeFirstChange` runs once, with the sender, before the first file is
+// opened for a change; its failure stops the
 // application, as does a file the gate will not have appended to. What was
 // applied of a datafile that is then refused (or that failed) is for the
 // caller to undo.

@@ -9,8 +9,9 @@
 // exact (letter case is looked up above this layer), a read-only file cannot
 // be opened for update nor replaced, a replacement is written under a
 // ".tavik-XXXXXX" name beside its target, listings are sorted and hold
-// regular files only (ListNames: every name, directories too), and a lock held elsewhere is busy.
-// Links and permission bits other than read-only are not modelled.
+// regular files only (ListNames: every name, directories too), and a lock
+// held elsewhere is busy. Links and permission bits other than read-only are
+// not modelled.
 #pragma once
 
 #include <cstdint>
