@@ -429,44 +429,45 @@ LockAttempt PosixFileSystem::TryLock(const std::string& path) {
   return {errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable, nullptr};
 }
 
-std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& dir) {
-  const std::string base = dir.empty() ? std::string(".") : dir;
+namespace {
+
+// The names in `base` that `keep` keeps, sorted; nullopt when it cannot be
+// read (noted).
+template <typename Keep>
+std::optional<std::vector<std::string>> ListKept(FailureNote& note, const std::string& base,
+                                                 Keep keep) {
   DIR* stream = ::opendir(base.c_str());
-  if (!note_->Took(stream != nullptr, base)) return std::nullopt;
+  if (!note.Took(stream != nullptr, base)) return std::nullopt;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(stream)) {
-    const std::string name = entry->d_name;
-    // The entry's type, where the file system gives it, saves a stat for
-    // each name; a link is followed, as every lookup follows it.
-#ifdef DT_REG
-    if (entry->d_type == DT_REG) {
-      names.push_back(name);
-      continue;
-    }
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-#endif
-    struct stat st {};
-    std::string full = base;
-    full.append("/").append(name);
-    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && keep(*entry)) names.emplace_back(name);
   }
   ::closedir(stream);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-std::optional<std::vector<std::string>> PosixFileSystem::ListNames(const std::string& dir) {
+}  // namespace
+
+std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& dir) {
   const std::string base = dir.empty() ? std::string(".") : dir;
-  DIR* stream = ::opendir(base.c_str());
-  if (!note_->Took(stream != nullptr, base)) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
+  return ListKept(*note_, base, [&base](const dirent& entry) {
+  // The entry's type, where the file system gives it, saves a stat for
+  // each name; a link is followed, as every lookup follows it.
+#ifdef DT_REG
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+#endif
+    struct stat st {};
+    std::string full = base;
+    full.append("/").append(entry.d_name);
+    return ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  });
+}
+
+std::optional<std::vector<std::string>> PosixFileSystem::ListNames(const std::string& dir) {
+  return ListKept(*note_, dir.empty() ? std::string(".") : dir, [](const dirent&) { return true; });
 }
 
 std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
