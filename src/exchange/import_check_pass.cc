@@ -7,8 +7,8 @@
 #include "console/text.h"
 #include "datafile/datafile_reader.h"
 #include "exchange/import_passes.h"
+#include "journal/journal.h"
 #include "platform/background_sha256.h"
-#include "platform/sha256.h"
 #include "textfile/text_reader.h"
 #include "textfile/text_rules.h"
 
@@ -61,21 +61,6 @@ class ContentDigest final : public LineTap {
   std::uint64_t bytes_ = 0;
   LineTap* next_;
 };
-
-// The SHA-256 of every byte of the file (or of its stretch), read once more;
-// nullopt when it cannot be read to its end.
-std::optional<std::string> DigestOfBytes(ExchangeSession& session, const std::string& path,
-                                         const std::optional<FileStretch>& stretch) {
-  auto file = OpenStretch(session.files, path, stretch);
-  if (!file) return std::nullopt;
-  Sha256 digest;
-  const PiecesRead read = ReadEveryPiece(*file, [&](std::string_view piece) {
-    digest.Update(piece);
-    return true;
-  });
-  if (read != PiecesRead::kToTheEnd) return std::nullopt;
-  return digest.HexDigest();
-}
 
 // Finds the reasons to refuse a datafile as it is read, and hands every
 // part read before the first of them to the follower, if any.
@@ -234,7 +219,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   if (reader.TookVerbatim() && content.Bytes() == drain.Bytes()) {
     check.digest = check.contentDigest;
   } else if (readWhole) {
-    const auto bytes = DigestOfBytes(session, path, stretch);
+    const auto bytes = DigestOfStretch(session.files, path, stretch);
     readWhole = bytes.has_value();
     check.digest = bytes.value_or(std::string());
   }

@@ -142,7 +142,7 @@ Status AbandonDamagedJournal(ExchangeSession& session) {
     if (!digest.empty()) digests.emplace_back(journal.sender, std::move(digest));
   } else if (journal.kind == JournalKind::kRound && DatafileAsJournalled(files, journal)) {
     for (const JournalPart& part : journal.parts) {
-      auto digest = DigestOfStretch(files, journal.datafile, {part.offset, part.length});
+      auto digest = DigestOfStretch(files, journal.datafile, FileStretch{part.offset, part.length});
       if (digest && !digest->empty()) digests.emplace_back(part.sender, std::move(*digest));
     }
   }

@@ -354,17 +354,26 @@ bool DatafileAsJournalled(FileSystem& files, const Journal& journal) {
   return digest && *digest == journal.datafileDigest;
 }
 
-std::optional<std::string> DigestOfStretch(FileSystem& files, const std::string& path,
-                                           const FileStretch& stretch) {
-  auto file = OpenStretch(files, path, stretch);
-  if (!file) return std::nullopt;
+namespace {
+
+// The SHA-256 of everything left in `file`; nullopt when a read fails.
+std::optional<std::string> DigestOfRest(SequentialFile& file) {
   Sha256 digest;
   const auto hash = [&digest](std::string_view piece) {
     digest.Update(piece);
     return true;
   };
-  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) return std::nullopt;
+  if (ReadEveryPiece(file, hash) != PiecesRead::kToTheEnd) return std::nullopt;
   return digest.HexDigest();
+}
+
+}  // namespace
+
+std::optional<std::string> DigestOfStretch(FileSystem& files, const std::string& path,
+                                           const std::optional<FileStretch>& stretch) {
+  auto file = OpenStretch(files, path, stretch);
+  if (!file) return std::nullopt;
+  return DigestOfRest(*file);
 }
 
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path) {
@@ -373,13 +382,7 @@ std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& pa
     if (!files.Stat(path)) return std::string();
     return std::nullopt;
   }
-  Sha256 digest;
-  const auto hash = [&digest](std::string_view piece) {
-    digest.Update(piece);
-    return true;
-  };
-  if (ReadEveryPiece(*file, hash) != PiecesRead::kToTheEnd) return std::nullopt;
-  return digest.HexDigest();
+  return DigestOfRest(*file);
 }
 
 }  // namespace tavik

@@ -203,11 +203,13 @@ JournalRead ReadJournal(FileSystem& files, const std::string& path);
 // identity, or by its digest for a journal of an earlier version.
 bool DatafileAsJournalled(FileSystem& files, const Journal& journal);
 
-// The SHA-256 of a stretch of a file; nullopt when it cannot be read.
+// The SHA-256 of a stretch of a file (nullopt: all of it); nullopt when it
+// cannot be read to its end.
 std::optional<std::string> DigestOfStretch(FileSystem& files, const std::string& path,
-                                           const FileStretch& stretch);
+                                           const std::optional<FileStretch>& stretch);
 
-// The SHA-256 of a file's bytes; nullopt when it is missing or cannot be read.
+// The SHA-256 of a file's bytes; empty when the file is missing, nullopt
+// when it is there but cannot be read.
 std::optional<std::string> DigestOfFile(FileSystem& files, const std::string& path);
 
 }  // namespace tavik
