@@ -252,15 +252,24 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
   ApplyingHandler handler(session, opener, nullptr);
   self = &handler;
   bool stopped = false;
+  bool finished = false;
+  // Once the last datafile is read, its files are finished and start to
+  // flush while the digest catches up; a verdict against it undoes them
+  // as it undoes the lines.
+  const auto finishEarly = [&] {
+    if (!stopped && notBegun.Ok() && !handler.Failed()) finished = handler.FinishAll();
+  };
   for (ImportPart& part : parts) {
     handler.NextDatafile(&part.tally, part.ownMail);
+    const bool last = &part == &parts.back();
     // Once one is refused or failed, the rest are only checked.
-    part.check = CheckDatafile(session, path, ledger, stopped ? nullptr : &handler, part.stretch);
+    part.check = CheckDatafile(session, path, ledger, stopped ? nullptr : &handler, part.stretch,
+                               nullptr, last ? std::function<void()>(finishEarly) : nullptr);
     stopped = stopped || part.check.refusal.Refused() || handler.Failed() || !notBegun.Ok();
   }
   if (!notBegun.Ok()) {
     applied.failure = notBegun;
-  } else if (handler.Failed() || (!stopped && !handler.FinishAll())) {
+  } else if (handler.Failed() || (!stopped && !finished && !handler.FinishAll())) {
     applied.failure = handler.WriteFailure();
   }
   handler.NoteEnds(applied);

@@ -195,7 +195,8 @@ std::string DatafileRefusal::Text() const {
 
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger, DatafileHandler* follower,
-                            const std::optional<FileStretch>& stretch, LineTap* lines) {
+                            const std::optional<FileStretch>& stretch, LineTap* lines,
+                            const std::function<void()>& onRead) {
   DatafileCheck check;
   auto raw = OpenStretch(session.files, path, stretch);
   if (!raw) {
@@ -210,6 +211,7 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
   CheckingHandler handler(session.ownNumber, follower);
   const ReadResult result = ReadDatafile(reader, session.ownNumber, handler);
   bool readWhole = drain.DrainRest() && !reader.Failed();
+  if (onRead) onRead();
 
   check.sender = result.sender;
   check.contentDigest = content.HexDigest();

@@ -67,11 +67,13 @@ struct DatafileCheck {
 // turns up is handed on to the follower too, so that the file can be applied
 // in the same pass; a follower that fails stops being handed parts, and the
 // check reads on. `lines`, when given, takes every line the check takes
-// (those its content digest covers), each with CR LF.
+// (those its content digest covers), each with CR LF. `onRead`, when given,
+// runs once the file is read and before the check waits for the digest of
+// its last blocks, for work that need not wait for the verdict.
 DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const ImportLedger& ledger, DatafileHandler* follower = nullptr,
                             const std::optional<FileStretch>& stretch = std::nullopt,
-                            LineTap* lines = nullptr);
+                            LineTap* lines = nullptr, const std::function<void()>& onRead = {});
 
 // The files an import wrote to, their appended lines still flushing: the
 // flushes are waited for just before the commit, so that the bookkeeping
