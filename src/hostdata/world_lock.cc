@@ -43,8 +43,12 @@ void WorldLock::Release() {
     owner_->worldLocked = false;
     owner_->worldIdle = false;
     owner_->worldRecovered = false;
+    owner_->files.KeepListings(false);
   }
-  if (entered_) entered_->worldIdle = true;
+  if (entered_) {
+    entered_->worldIdle = true;
+    entered_->files.KeepListings(false);
+  }
   owner_ = nullptr;
   entered_ = nullptr;
 }
@@ -53,6 +57,8 @@ void WorldLock::KeepForCommands() {
   if (!owner_) return;
   owner_->worldIdle = true;
   owner_->worldRecovered = true;
+  // Between commands, anyone may change the directories.
+  owner_->files.KeepListings(false);
 }
 
 std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
@@ -61,6 +67,7 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
     if (session.worldIdle) {
       nested.entered_ = &session;
       session.worldIdle = false;
+      session.files.KeepListings(true);
     }
     return nested;
   }
@@ -99,6 +106,9 @@ std::optional<WorldLock> WorldLock::Acquire(HostSession& session, bool wait) {
   world.waited_ = waited;
   world.owner_ = &session;
   session.worldLocked = true;
+  // No other Tavik changes the world while it is held, so the directories'
+  // listings change only by this command's own hand until it lets go.
+  session.files.KeepListings(true);
   return world;
 }
 

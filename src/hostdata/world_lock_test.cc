@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -96,6 +97,38 @@ TEST_F(KeptLockTest, CommandsEnterTheStartUpsLockAndOnlyTheFirstSkipsTheRecovery
   // Without a kept lock, every command recovers.
   EXPECT_TRUE(EnterWorld(session, Interrupted::kFinishFirst));
   EXPECT_EQ(session.recoveries, 3);
+}
+
+// Listings are kept only while a command holds the world: between
+// commands (the menu waiting for a key) anyone may change the directories.
+TEST_F(KeptLockTest, ListingsAreKeptWithinACommandAndForgottenBetweenCommands) {
+  const std::string dir = world.Work("");
+  const auto seesNew = [&](const std::string& name) {
+    testing::WriteFile(world.Work(name), "");
+    const auto names = files.ListNames(dir);
+    return names && std::find(names->begin(), names->end(), name) != names->end();
+  };
+  auto kept = WorldLock::TakeIfFree(session);
+  ASSERT_TRUE(kept);
+  files.ListNames(dir);
+  EXPECT_FALSE(seesNew("a")) << "the start-up's own listing";
+  kept->KeepForCommands();
+  EXPECT_TRUE(seesNew("b")) << "idle between commands";
+  {
+    auto command = EnterWorld(session, Interrupted::kFinishFirst);
+    ASSERT_TRUE(command);
+    files.ListNames(dir);
+    EXPECT_FALSE(seesNew("c")) << "within a command";
+  }
+  EXPECT_TRUE(seesNew("d")) << "after it";
+  kept.reset();
+  {
+    auto command = EnterWorld(session, Interrupted::kFinishFirst);
+    ASSERT_TRUE(command);
+    files.ListNames(dir);
+    EXPECT_FALSE(seesNew("e")) << "within a command that took the lock itself";
+  }
+  EXPECT_TRUE(seesNew("f")) << "once it let go";
 }
 
 TEST_F(WorldLockTest, WaitsForEachBusyLockInOrderThenSaysDone) {

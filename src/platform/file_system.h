@@ -155,6 +155,11 @@ class FileSystem {
   // Every name in `dir`, whatever it names (file, directory or other), in
   // byte order; nullopt when it cannot be read.
   virtual std::optional<std::vector<std::string>> ListNames(const std::string& dir) = 0;
+  // While kept (one command's hold on the world), ListNames may answer from
+  // the listing it made first, changed by the names made, renamed and
+  // removed through this file system since; stopping forgets them all. A
+  // file system that keeps none lists every time.
+  virtual void KeepListings(bool /*keep*/) {}
   virtual std::optional<FileStatus> Stat(const std::string& path) = 0;
   // True only when nothing has the name (a link that leads nowhere counts
   // as nothing). A file that fails to open counts as missing only then: one

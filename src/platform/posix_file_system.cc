@@ -227,17 +227,20 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 class PosixReplacementFile final : public ReplacementFile {
  public:
   PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode,
-                       std::shared_ptr<FailureNote> note)
+                       std::shared_ptr<FailureNote> note, std::shared_ptr<ListingMemo> listings)
       : fd_(fd),
         tempPath_(std::move(tempPath)),
         target_(std::move(target)),
         mode_(mode),
-        note_(std::move(note)) {}
+        note_(std::move(note)),
+        listings_(std::move(listings)) {
+    listings_->Added(tempPath_);
+  }
   ~PosixReplacementFile() override {
     flush_.Stop();
     if (!committed_) {
       fd_.Close();
-      ::unlink(tempPath_.c_str());
+      if (::unlink(tempPath_.c_str()) == 0) listings_->Removed(tempPath_);
     }
   }
   // Failures are the target's: the temporary name is no name the user knows.
@@ -250,6 +253,8 @@ class PosixReplacementFile final : public ReplacementFile {
     if (!Took(FlushContent())) return false;
     if (!Took(::rename(tempPath_.c_str(), target_.c_str()) == 0)) return false;
     committed_ = true;
+    listings_->Removed(tempPath_);
+    listings_->Added(target_);
     // The new name is in place; a failed directory flush cannot undo that,
     // but it is reported so the caller does not delete what was copied.
     return Took(FlushDirectory(DirectoryOf(target_)));
@@ -267,6 +272,7 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string target_;
   mode_t mode_;
   std::shared_ptr<FailureNote> note_;
+  std::shared_ptr<ListingMemo> listings_;
   bool committed_ = false;
   BackgroundFlush flush_{fd_.Get()};
 
@@ -292,7 +298,8 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : note_(std::make_shared<FailureNote>()) {
+PosixFileSystem::PosixFileSystem()
+    : note_(std::make_shared<FailureNote>()), listings_(std::make_shared<ListingMemo>()) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   newFileMode_ = 0666 & ~mask;
@@ -327,6 +334,7 @@ std::unique_ptr<RandomAccessFile> PosixFileSystem::CreateWithMode(const std::str
   const int fd =
       Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
   if (!note_->Took(fd >= 0, path)) return nullptr;
+  listings_->Added(path);
   return std::make_unique<PosixRandomAccessFile>(fd, note_, path);
 }
 
@@ -338,7 +346,8 @@ constexpr mode_t kOwnerOnly = 0600;
 // file's mode, and `newFileMode` when there is no old file.
 std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_t newFileMode,
                                                   std::optional<mode_t> forced,
-                                                  const std::shared_ptr<FailureNote>& note) {
+                                                  const std::shared_ptr<FailureNote>& note,
+                                                  const std::shared_ptr<ListingMemo>& listings) {
   // A link to a file replaces the file it points to, so the link survives.
   std::string target = path;
   struct stat st {};
@@ -358,24 +367,28 @@ std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target),
-                                                forced.value_or(mode), note);
+                                                forced.value_or(mode), note, listings);
 }
 
 }  // namespace
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
-  return note_->Took(StartReplacement(path, newFileMode_, std::nullopt, note_), path);
+  return note_->Took(StartReplacement(path, newFileMode_, std::nullopt, note_, listings_), path);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginPrivateReplace(const std::string& path) {
-  return note_->Took(StartReplacement(path, newFileMode_, kOwnerOnly, note_), path);
+  return note_->Took(StartReplacement(path, newFileMode_, kOwnerOnly, note_, listings_), path);
 }
 
 bool PosixFileSystem::Remove(const std::string& path) {
-  return note_->Took(::unlink(path.c_str()) == 0, path);
+  if (!note_->Took(::unlink(path.c_str()) == 0, path)) return false;
+  listings_->Removed(path);
+  return true;
 }
 
-RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
+namespace {
+
+RenameResult RenameWithoutReplacing(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return RenameResult::kDone;
@@ -398,8 +411,22 @@ RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const st
   return ::rename(from.c_str(), to.c_str()) == 0 ? RenameResult::kDone : RenameResult::kFailed;
 }
 
+}  // namespace
+
+RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
+  const RenameResult result = RenameWithoutReplacing(from, to);
+  if (result == RenameResult::kDone) {
+    listings_->Removed(from);
+    listings_->Added(to);
+  }
+  return result;
+}
+
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return note_->Took(::rename(from.c_str(), to.c_str()) == 0, to);
+  if (!note_->Took(::rename(from.c_str(), to.c_str()) == 0, to)) return false;
+  listings_->Removed(from);
+  listings_->Added(to);
+  return true;
 }
 
 bool PosixFileSystem::SyncDirectory(const std::string& dir) {
@@ -420,6 +447,7 @@ LockAttempt PosixFileSystem::TryLock(const std::string& path) {
     const bool taken = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
     return {taken ? LockResult::kNotRegular : LockResult::kUnavailable, nullptr};
   }
+  listings_->Added(path);
   auto lock = std::make_unique<PosixFileLock>(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {LockResult::kNotRegular, nullptr};
@@ -467,8 +495,12 @@ std::optional<std::vector<std::string>> PosixFileSystem::ListDirectory(const std
 }
 
 std::optional<std::vector<std::string>> PosixFileSystem::ListNames(const std::string& dir) {
-  return ListKept(*note_, dir.empty() ? std::string(".") : dir, [](const dirent&) { return true; });
+  return listings_->NamesIn(dir.empty() ? std::string(".") : dir, [this](const std::string& base) {
+    return ListKept(*note_, base, [](const dirent&) { return true; });
+  });
 }
+
+void PosixFileSystem::KeepListings(bool keep) { listings_->Keep(keep); }
 
 std::optional<FileStatus> PosixFileSystem::Stat(const std::string& path) {
   struct stat st {};

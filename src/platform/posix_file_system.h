@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/listing_memo.h"
 
 namespace tavik {
 
@@ -27,6 +28,7 @@ class PosixFileSystem final : public FileSystem {
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
   std::optional<std::vector<std::string>> ListNames(const std::string& dir) override;
+  void KeepListings(bool keep) override;
   std::optional<FileStatus> Stat(const std::string& path) override;
   bool Missing(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
@@ -38,9 +40,11 @@ class PosixFileSystem final : public FileSystem {
  private:
   std::unique_ptr<RandomAccessFile> CreateWithMode(const std::string& path, mode_t mode);
 
-  mode_t newFileMode_;
-  std::shared_ptr<FailureNote>
-      note_;  // 0666 less the process umask, for files created by a replace
+  mode_t newFileMode_;  // 0666 less the process umask, for files created by a replace
+  std::shared_ptr<FailureNote> note_;
+  // Shared with the replacements begun here, whose renames and removals
+  // change the names too.
+  std::shared_ptr<ListingMemo> listings_;
 };
 
 }  // namespace tavik

@@ -72,6 +72,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> ListNames(const std::string& dir) override {
     return base_.ListNames(dir);
   }
+  void KeepListings(bool keep) override { base_.KeepListings(keep); }
   std::optional<FileStatus> Stat(const std::string& path) override { return base_.Stat(path); }
   // An open made to fail is thus an open of a file that is there but cannot
   // be read, unless nothing has the name.
