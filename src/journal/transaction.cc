@@ -476,13 +476,17 @@ void SweepLeftovers(FileSystem& files, const std::vector<std::string>& dirs,
   }
   std::set<std::string> seen;
   for (const std::string& dir : dirs) {
-    const auto names = files.ListDirectory(dir);
+    // Every name, as the name lookups list them, so that one listing of the
+    // directory serves both; only files (or links to files) are swept.
+    const auto names = files.ListNames(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
       if (!IsTemporaryName(name)) continue;
       std::string path = name;
       if (dir != ".") path.insert(0, dir + '/');
       if (!seen.insert(WithoutDotSteps(path)).second) continue;
+      const auto status = files.Stat(path);
+      if (!status || !status->regular) continue;
       const bool kept = std::any_of(named.begin(), named.end(), [&](const std::string& temp) {
         return !temp.empty() && SamePath(files, temp, path);
       });
