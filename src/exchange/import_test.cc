@@ -70,6 +70,22 @@ TEST_F(ImportTest, AppliesEverySectionAndWritesTheSendersRecord) {
   EXPECT_EQ(own.GetNumber(227, FieldType::kInt16), 4);
 }
 
+// A command that enters the world first sweeps the temporary files a cut-off
+// run left in both directories, and only files: anything else under such a
+// name is not Tavik's to delete.
+TEST_F(ImportTest, EnteringTheWorldSweepsOnlyLeftoverFiles) {
+  world.WriteWork(".tavik-a1B2c3", "half a replacement");
+  world.WriteHost(".tavik-d4E5f6", "half a board");
+  testing::MakeDirectory(world.Work(".tavik-g7H8i9"));
+  std::filesystem::create_symlink("nowhere", world.Host(".tavik-j0K1l2"));
+  world.WriteWork("tkdata.5", CrLf(testing::SampleDatafile()));
+  ASSERT_TRUE(Import("tkdata.5").ends_with("Import complete: TKDATA.5\n"));
+  EXPECT_FALSE(testing::PathExists(world.Work(".tavik-a1B2c3")));
+  EXPECT_FALSE(testing::PathExists(world.Host(".tavik-d4E5f6")));
+  EXPECT_TRUE(std::filesystem::is_directory(world.Work(".tavik-g7H8i9")));
+  EXPECT_TRUE(std::filesystem::is_symlink(world.Host(".tavik-j0K1l2")));
+}
+
 TEST_F(ImportTest, DeathPenaltyComesAfterTheAward) {
   world.WriteWork("TKDATA.5", CrLf({"@DATABEGIN 5", "@MAILBEGIN 2", kAttack, kKill, kAward, kAttack,
                                     kDeath, "@MAILEND", "@DATAEND"}));
