@@ -198,7 +198,10 @@ DatafileCheck CheckDatafile(ExchangeSession& session, const std::string& path,
                             const std::optional<FileStretch>& stretch, LineTap* lines,
                             const std::function<void()>& onRead) {
   DatafileCheck check;
-  auto raw = OpenStretch(session.files, path, stretch);
+  // A whole datafile applied as it is read is deleted once it is in, so its
+  // pages need not stay in the cache behind the reader.
+  auto raw = follower && !stretch ? session.files.OpenForLastReading(path)
+                                  : OpenStretch(session.files, path, stretch);
   if (!raw) {
     check.refusal = {RefusalReason::kUnreadable, 0, Section::kBar};
     return check;

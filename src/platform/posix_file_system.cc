@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/background_flush.h"
+#include "platform/background_release.h"
 #include "platform/temporary_name.h"
 #include "platform/working_directory.h"
 
@@ -152,10 +153,11 @@ class PosixSequentialFile final : public SequentialFile {
     const ssize_t n = Retry([&] { return ::read(fd_.Get(), buffer.data(), buffer.size()); });
     if (!note_->Took(n >= 0, path_)) return std::nullopt;
     read_ += n;
-    // Dropped from the cache as the reading goes, the pages of a large file
-    // no longer have to be torn down when it is deleted.
-    if (lastReading_ && read_ - released_ >= kReleaseStep) {
-      ::posix_fadvise(fd_.Get(), 0, read_, POSIX_FADV_DONTNEED);
+    // Dropped from the cache as the reading goes (the rest at the end), the
+    // pages of a large file no longer have to be torn down when it is
+    // deleted.
+    if (lastReading_ && (read_ - released_ >= kReleaseStep || (n == 0 && read_ > released_))) {
+      release_.Release(read_);
       released_ = read_;
     }
     return static_cast<std::size_t>(n);
@@ -163,6 +165,7 @@ class PosixSequentialFile final : public SequentialFile {
 
  private:
   FileDescriptor fd_;
+  BackgroundRelease release_{fd_.Get()};  // after fd_, so it ends before the close
   bool lastReading_;
   std::shared_ptr<FailureNote> note_;
   std::string path_;

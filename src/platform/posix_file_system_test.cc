@@ -1,9 +1,14 @@
 #include "platform/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -244,6 +249,58 @@ TEST(LastFailure, NamesARelativePathWithItsDirectory) {
   EXPECT_FALSE(files.OpenForReading("./no-such-dir-here/tavik.dat"));
   EXPECT_EQ(files.LastFailure().path,
             std::filesystem::current_path().string() + "/no-such-dir-here/tavik.dat");
+}
+
+// How many of a file's pages are in the page cache.
+std::size_t CachedPages(const std::string& path, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return 0;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  ::mincore(map, size, resident.data());
+  ::munmap(map, size);
+  return static_cast<std::size_t>(
+      std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+// A file read for the last time is the same file to its reader, and its
+// pages leave the cache behind the reader (on a worker), so that deleting
+// it has none left to tear down; an ordinary reading leaves them.
+TEST(LastReading, ReadsTheWholeFileAndLeavesNoPagesCached) {
+  TempDir dir;
+  struct statfs where {};
+  if (::statfs(dir.path().c_str(), &where) == 0 && where.f_type == TMPFS_MAGIC) {
+    GTEST_SKIP() << "a tmpfs file is its pages";
+  }
+  std::string content;
+  for (int i = 0; content.size() < (std::size_t{20} << 20); ++i) {
+    content += "line " + std::to_string(i) + "\r\n";
+  }
+  const std::string path = dir / "tkdata.5";
+  WriteFile(path, content);
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ::fsync(fd);  // clean pages, which a release may drop
+    ::close(fd);
+  }
+  PosixFileSystem files;
+  const auto readAll = [&](std::unique_ptr<SequentialFile> file) {
+    std::string read;
+    EXPECT_EQ(ReadEveryPiece(*file,
+                             [&](std::string_view piece) {
+                               read += piece;
+                               return true;
+                             }),
+              PiecesRead::kToTheEnd);
+    return read;
+  };
+  EXPECT_EQ(readAll(files.OpenForReading(path)), content);
+  const std::size_t cachedAfterReading = CachedPages(path, content.size());
+  if (cachedAfterReading == 0) GTEST_SKIP() << "this machine keeps no pages of a read file";
+  EXPECT_EQ(readAll(files.OpenForLastReading(path)), content);
+  EXPECT_LT(CachedPages(path, content.size()), cachedAfterReading / 10);
 }
 
 // A replacement's failure is the file it replaces: the temporary name is no
