@@ -71,9 +71,12 @@ class ReplaceSink final : public SectionSink {
 
 std::string_view FileOf(Section section) { return RowOf(section).file; }
 
-std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name) {
-  auto appender = TextAppender::Open(session.files, session.HostFile(name));
+std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name,
+                                            bool readTextBeforeAhead) {
+  const std::string path = session.HostFile(name);
+  auto appender = TextAppender::Open(session.files, path);
   if (!appender) return nullptr;
+  if (readTextBeforeAhead) appender->ReadTextBeforeAhead(session.files, path);
   return std::make_unique<AppendSink>(std::move(appender));
 }
 
@@ -107,7 +110,7 @@ std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section s
     case SectionWriting::kBoardMerge:
       return OpenBoardSink(session, section, staged);
     case SectionWriting::kAppend:
-      return OpenAppendSink(session, FileOf(section));
+      return OpenAppendSink(session, FileOf(section), section == Section::kNews);
     case SectionWriting::kReplace:
       break;
   }

@@ -50,7 +50,10 @@ std::string_view FileOf(Section section);
 // Each returns nullptr when its file cannot be opened or created. With
 // `staged`, a board or the dirt is staged at Finish and its entry added
 // there; without, it is put in place.
-std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name);
+// With `readTextBeforeAhead`, the file's old text is read for TextBefore on a
+// worker while the lines go in (the news, whose count needs it).
+std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name,
+                                            bool readTextBeforeAhead = false);
 std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section section,
                                            std::vector<JournalStaged>* staged = nullptr);
 std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section section,

@@ -117,6 +117,14 @@ class FileSystem {
   virtual std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) {
     return OpenForReading(path);
   }
+  // Opens a regular file for reading at offsets on a worker thread: it
+  // shares nothing with the other files of this file system, and its
+  // failures are not noted for LastFailure. nullptr when it cannot be
+  // opened, and from a file system whose files cannot be read from another
+  // thread; the caller then reads on its own thread.
+  virtual std::unique_ptr<RandomAccessFile> OpenForReadingOnAWorker(const std::string& /*path*/) {
+    return nullptr;
+  }
   // Opens an existing regular file that is not read-only for reading and
   // writing; never creates it.
   virtual std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) = 0;

@@ -316,6 +316,15 @@ std::unique_ptr<SequentialFile> PosixFileSystem::OpenForLastReading(const std::s
   return OpenSequential(path, true, note_);
 }
 
+std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForReadingOnAWorker(
+    const std::string& path) {
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  // A note of its own: the worker's reads leave the caller's last failure
+  // as it was.
+  return std::make_unique<PosixRandomAccessFile>(fd, std::make_shared<FailureNote>(), path);
+}
+
 std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForUpdate(const std::string& path) {
   struct stat st {};
   if (!note_->Took(::stat(path.c_str(), &st) == 0 && Writable(st), path)) return nullptr;

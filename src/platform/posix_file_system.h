@@ -16,6 +16,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<SequentialFile> OpenForReading(const std::string& path) override;
   std::unique_ptr<SequentialFile> OpenForLastReading(const std::string& path) override;
+  std::unique_ptr<RandomAccessFile> OpenForReadingOnAWorker(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> OpenForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreateForUpdate(const std::string& path) override;
   std::unique_ptr<RandomAccessFile> CreatePrivateForUpdate(const std::string& path) override;

@@ -1,6 +1,7 @@
 #include "textfile/text_appender.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "textfile/text_rules.h"
 
@@ -8,6 +9,9 @@ namespace tavik {
 namespace {
 
 constexpr std::uint64_t kEndMarkWindow = 128;
+// Below this, the text before is read on the caller's thread: a thread
+// costs more than reading a few hundred kilobytes.
+constexpr std::uint64_t kTextBeforeOnAWorker = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -50,6 +54,26 @@ bool TextAppender::Append(std::string_view data) {
   if (!file_->WriteAt(position_, data)) return false;
   position_ += data.size();
   return true;
+}
+
+void TextAppender::ReadTextBeforeAhead(FileSystem& files, const std::string& path) {
+  if (start_ < kTextBeforeOnAWorker || ahead_.joinable()) return;
+  aheadFile_ = files.OpenForReadingOnAWorker(path);
+  if (!aheadFile_) return;
+  try {
+    ahead_ = std::jthread([this] { aheadEnd_ = ReadTextEnd(*aheadFile_, start_); });
+  } catch (const std::system_error&) {
+    // No thread: TextBefore reads it.
+  }
+}
+
+std::optional<TextEnd> TextAppender::TextBefore() {
+  if (ahead_.joinable()) {
+    ahead_.join();
+    if (aheadEnd_) return aheadEnd_;
+  }
+  // Read here when the worker could not, so that a failure is noted.
+  return ReadTextEnd(*file_, start_);
 }
 
 bool TextAppender::Finish() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "textfile/text_end.h"
@@ -38,9 +39,13 @@ class TextAppender final : private ByteSink {
   bool Finish();
   // Flushes the file to disk.
   bool Sync() { return file_->Sync(); }
+  // Starts reading the file's text before the appended lines on a worker
+  // thread, for TextBefore, while the lines go in; only for a text large
+  // enough to be worth a thread, and where `files` allows it.
+  void ReadTextBeforeAhead(FileSystem& files, const std::string& path);
   // How the file's text ended where the appended lines begin, read again
-  // from the file.
-  std::optional<TextEnd> TextBefore() { return ReadTextEnd(*file_, start_); }
+  // from the file (or as the worker read it).
+  std::optional<TextEnd> TextBefore();
   // Finish, then Sync.
   bool Close() { return Finish() && Sync(); }
 
@@ -53,6 +58,11 @@ class TextAppender final : private ByteSink {
   std::uint64_t start_;
   bool overEndMark_;
   TextWriter writer_;
+  // The worker that reads the text before, its own file and what it found;
+  // the worker goes first.
+  std::unique_ptr<RandomAccessFile> aheadFile_;
+  std::optional<TextEnd> aheadEnd_;
+  std::jthread ahead_;
 };
 
 }  // namespace tavik

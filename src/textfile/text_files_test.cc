@@ -221,14 +221,16 @@ TEST(TextWriter, EndsEveryLineWithCrLf) {
 }
 
 // Appends the lines and returns the file; checks on the way that the text
-// before them tells how many lines a reader then finds in the file.
+// before them tells how many lines a reader then finds in the file, read
+// once they are in or (`ahead`) on a worker while they go in.
 std::string AppendTo(const std::optional<std::string>& before,
-                     const std::vector<std::string>& lines) {
+                     const std::vector<std::string>& lines, bool ahead) {
   TempDir dir;
   PosixFileSystem files;
   if (before) WriteFile(dir / "log.txt", *before);
   auto appender = TextAppender::Open(files, dir / "log.txt");
   if (!appender) return "<refused>";
+  if (ahead) appender->ReadTextBeforeAhead(files, dir / "log.txt");
   for (const auto& line : lines) appender->WriteLine(line);
   EXPECT_TRUE(appender->Finish());
   const auto end = appender->TextBefore();
@@ -241,8 +243,17 @@ std::string AppendTo(const std::optional<std::string>& before,
   return after;
 }
 
+std::string AppendTo(const std::optional<std::string>& before,
+                     const std::vector<std::string>& lines) {
+  const std::string after = AppendTo(before, lines, false);
+  EXPECT_EQ(AppendTo(before, lines, true), after) << "read ahead";
+  return after;
+}
+
 TEST(TextAppender, TellsHowManyLinesTheFileHoldsOnceTheyAreIn) {
   const std::string piece(std::size_t{256} * 1024 - 1, 'p');  // the count reads 256 KB at a time
+  // Large enough to be read ahead on a worker.
+  const std::string large = std::string(std::size_t{5} * 256 * 1024, 'q') + "\r";
   const std::optional<std::string> kBefore[] = {std::nullopt,
                                                 "",
                                                 "a\r\n",
@@ -257,7 +268,10 @@ TEST(TextAppender, TellsHowManyLinesTheFileHoldsOnceTheyAreIn) {
                                                 piece + "\r\n",
                                                 piece + "\r",
                                                 piece + "x\r\n",
-                                                piece.substr(1) + "\r\n\x1a"};
+                                                piece.substr(1) + "\r\n\x1a",
+                                                large + "\n" + piece + "x",
+                                                large + piece + "\r",
+                                                large + "\x1a" + large};
   const std::vector<std::string> kAppended[] = {{}, {"b"}, {"\nafter a CR", "c"}, {"", ""}};
   for (const auto& before : kBefore) {
     for (const auto& lines : kAppended) AppendTo(before, lines);
