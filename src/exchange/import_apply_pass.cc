@@ -106,8 +106,8 @@ class ApplyingHandler final : public DatafileHandler {
 
   // Finishes every file, staging the replaced ones and starting the
   // appended ones' flushes; false, with the file named, when one fails.
-  // While they flush, the news file's old text is read for how many lines
-  // the file now holds.
+  // The news file's old text (read on a worker while the lines went in, or
+  // now, while they flush) gives how many lines the file now holds.
   bool FinishAll() {
     for (auto& [name, sink] : sinks_) {
       if (!sink->Finish()) return Fail(name);
