@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,9 +50,21 @@ class Lines {
   std::string line_;
 };
 
+// How a file is written: a line at a time, as the game adds to its files,
+// or in blocks of 256 KB, as Tavik writes a datafile and a copying tool
+// passes it on. The kernel caches a file written a line at a time in small
+// pages, which are slower to read again.
+enum class Writing { kByLines, kInBlocks };
+
 class Out {
  public:
-  explicit Out(const fs::path& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+  explicit Out(const fs::path& path, Writing writing = Writing::kByLines) {
+    if (writing == Writing::kInBlocks) {
+      block_.resize(std::size_t{256} * 1024);
+      out_.rdbuf()->pubsetbuf(block_.data(), static_cast<std::streamsize>(block_.size()));
+    }
+    out_.open(path, std::ios::binary | std::ios::trunc);
+  }
   void Line(const std::string& line) {
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     out_.write("\r\n", 2);
@@ -60,6 +73,7 @@ class Out {
   std::uint64_t bytes() const { return bytes_; }
 
  private:
+  std::vector<char> block_;  // before out_, which writes into it until closed
   std::ofstream out_;
   std::uint64_t bytes_ = 0;
 };
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
     }
   }
   {
-    Out datafile(work / "tkdata.1");
+    Out datafile(work / "tkdata.1", Writing::kInBlocks);
     for (const char* header : {"     Tavik Datafile",
                                "     --------------",
                                "(*-  Name: TKDATA.1",
