@@ -428,7 +428,9 @@ RenameResult RenameWithoutReplacing(const std::string& from, const std::string& 
 RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
   const RenameResult result = RenameWithoutReplacing(from, to);
   if (result == RenameResult::kDone) {
-    listings_->Removed(from);
+    // Where the rename was a link and an unlink, the old name may be left.
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) listings_->Removed(from);
     listings_->Added(to);
   }
   return result;
