@@ -68,10 +68,8 @@ void TextAppender::ReadTextBeforeAhead(FileSystem& files, const std::string& pat
 }
 
 std::optional<TextEnd> TextAppender::TextBefore() {
-  if (ahead_.joinable()) {
-    ahead_.join();
-    if (aheadEnd_) return aheadEnd_;
-  }
+  if (ahead_.joinable()) ahead_.join();
+  if (aheadEnd_) return aheadEnd_;
   // Read here when the worker could not, so that a failure is noted.
   return ReadTextEnd(*file_, start_);
 }

@@ -59,7 +59,7 @@ class TextAppender final : private ByteSink {
   bool overEndMark_;
   TextWriter writer_;
   // The worker that reads the text before, its own file and what it found;
-  // the worker goes first.
+  // the worker last, so that it is joined before the file is closed.
   std::unique_ptr<RandomAccessFile> aheadFile_;
   std::optional<TextEnd> aheadEnd_;
   std::jthread ahead_;
