@@ -66,8 +66,7 @@ Status DatafileReplay::ReplayAppends(
 
 Status DatafileReplay::Remerge(const std::string& keyword, std::string& tempPath) {
   const auto section = SectionOfStart(keyword);
-  Status unread = Status::Failed(FileOperation::kReading,
-                                 journal_.datafile.substr(journal_.datafile.rfind('/') + 1));
+  Status unread = Status::Failed(FileOperation::kReading, NameOf(journal_.datafile));
   if (!section) return unread;
   std::vector<JournalStaged> merged;
   const SinkOpener opener = [&](const std::string&,

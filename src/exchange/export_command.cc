@@ -30,8 +30,6 @@ bool SameAsGarden(const std::optional<FileStatus>& garden, const std::optional<F
   return garden && other && SameFile(*garden, *other);
 }
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 ExportResult Failed(Status failure) {
   return {Outcome::kFailed, std::move(failure), ExportRefusal::kNone};
 }

@@ -178,8 +178,7 @@ Status RouteDatafiles(ExchangeSession& session, const std::string& path,
   // Named by the file's own name: its directory keeps its letter case in
   // the detail a log shows.
   const auto unread = [&] {
-    return Status::Failed(FileOperation::kReading, path.substr(path.rfind('/') + 1),
-                          session.files.LastFailure());
+    return Status::Failed(FileOperation::kReading, NameOf(path), session.files.LastFailure());
   };
   ApplyingHandler handler(session, opener, nullptr);
   for (const DatafileStretch& stretch : stretches) {

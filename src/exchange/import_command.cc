@@ -155,7 +155,7 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   journal.datafileIdentity = IdentityOf(*status);
   // A file under a name of a shared folder's stays there for the others;
   // the ledger refuses it from now on.
-  journal.keepDatafile = IsFolderDatafileName(path.substr(path.rfind('/') + 1));
+  journal.keepDatafile = IsFolderDatafileName(NameOf(path));
   // A datafile imported by hand brings its mail for the own number; only a
   // round can tell mail meant for another world with that number.
   const OwnMail ownMail = OwnMail::kTake;

@@ -10,8 +10,6 @@
 namespace tavik {
 namespace {
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Whether the directory a path names a file in is there: a game directory
 // renamed away or not mounted is not the same as a file the game removed,
 // and a step that meets it stops, for the next start to try again.

@@ -193,6 +193,9 @@ inline std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The last step of a path, the name in its directory: "a/b.txt" is "b.txt".
+inline std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // The path without "./" steps and doubled slashes: "./a//b" is "a/b".
 std::string WithoutDotSteps(const std::string& path);
 

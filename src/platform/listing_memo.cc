@@ -17,8 +17,6 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> IdOf(const std::string& d
   return std::pair{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::string LastStepOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 }  // namespace
 
 void ListingMemo::Keep(bool keep) {
@@ -47,7 +45,7 @@ ListingMemo::Names* ListingMemo::KeptFor(const std::string& path) {
 void ListingMemo::Added(const std::string& path) {
   Names* names = KeptFor(path);
   if (!names) return;
-  const std::string name = LastStepOf(path);
+  const std::string name = NameOf(path);
   const auto at = std::lower_bound(names->begin(), names->end(), name);
   if (at == names->end() || *at != name) names->insert(at, name);
 }
@@ -55,7 +53,7 @@ void ListingMemo::Added(const std::string& path) {
 void ListingMemo::Removed(const std::string& path) {
   Names* names = KeptFor(path);
   if (!names) return;
-  const std::string name = LastStepOf(path);
+  const std::string name = NameOf(path);
   const auto at = std::lower_bound(names->begin(), names->end(), name);
   if (at != names->end() && *at == name) names->erase(at);
 }

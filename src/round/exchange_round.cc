@@ -354,7 +354,7 @@ class Round {
     if (!concluded.Ok()) return {Fail(concluded), false};
     account_ = std::move(after);
     const std::string& published = journal.staged.front().target;
-    const std::string shown = published.substr(published.rfind('/') + 1);
+    const std::string shown = NameOf(published);
     scan_.names.push_back(shown);
     Say("`!Published`8: `7" + shown + " (your TKDATA.OUT)");
     if (hand.newsOfToday) carriedNews = hand.newsLines;
@@ -366,7 +366,7 @@ class Round {
   Transaction::NameAfter FolderNameAfter() {
     const int own = session_.ownNumber;
     return [this, own](const std::string& taken) -> std::optional<std::string> {
-      const auto next = NameAfter(scan_.names, taken.substr(taken.rfind('/') + 1), own);
+      const auto next = NameAfter(scan_.names, NameOf(taken), own);
       if (!next) return std::nullopt;
       return InFolder(options_.folder, *next);
     };

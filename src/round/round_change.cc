@@ -12,8 +12,6 @@
 namespace tavik {
 namespace {
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // The news lines the imports appended, and the lines the news file then
 // holds (nullopt: it could not be read).
 struct ImportedNews {
