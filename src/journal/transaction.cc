@@ -142,6 +142,14 @@ Status Transaction::Begin() {
 
 Status Transaction::Commit() {
   if (pending_) return Status::Failed(FileOperation::kWriting, kJournalFileName);
+  // The staged files were flushing while the rest of the change was made;
+  // the journal names none before it is on disk.
+  for (const JournalStaged& entry : journal_.staged) {
+    if (!session_.files.FinishStaging(entry.tempPath, entry.target)) {
+      return Status::Failed(FileOperation::kWriting, NameOf(entry.target),
+                            session_.files.LastFailure());
+    }
+  }
   // Writing the journal by the atomic replace flushes its own directory; a
   // file in any other directory, and every file when only the commit line
   // is appended, must have its name on disk before the journal names it.

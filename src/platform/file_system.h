@@ -80,9 +80,12 @@ class ReplacementFile : public ByteSink {
     std::string tempPath;  // the flushed new content, under its temporary name
     std::string target;    // the name it is to be renamed over
   };
-  // Flushes the new content to disk (with the old file's permission bits) and
-  // keeps it under its temporary name, for a journal to rename once the whole
-  // change is on disk. Afterwards the file is no longer removed on destruction.
+  // Keeps the new content (with the old file's permission bits) under its
+  // temporary name, for a journal to rename once the whole change is on
+  // disk, and starts flushing it: the content is on disk once
+  // FileSystem::FinishStaging has said so for the temporary name, which a
+  // commit must ask before the journal names the file. Afterwards the file is
+  // no longer removed on destruction.
   virtual std::optional<Staged> Stage() = 0;
 };
 
@@ -145,12 +148,22 @@ class FileSystem {
   }
   virtual bool Remove(const std::string& path) = 0;
   // Renames a file over another name in the same directory. The directory is
-  // not flushed: SyncDirectory makes the new name durable.
+  // not flushed: SyncDirectory makes the new name durable. A staged file's
+  // flush is finished first, so that no name ever leads to content that is
+  // not on disk.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Renames a file to a name that no entry has yet: kTaken, leaving both as
   // they are, when anything has it (a file, a directory, a link, even a
-  // dangling one). The directory is not flushed.
+  // dangling one). The directory is not flushed; a staged file's flush is
+  // finished first.
   virtual RenameResult RenameToFreeName(const std::string& from, const std::string& to) = 0;
+  // Waits for the flush of the replacement staged under `tempPath`: true once
+  // its content is on disk (and at once when nothing is pending under the
+  // name), false when the flush failed, noted for `target`, the name the
+  // user knows. By default a Stage flushes before it returns.
+  virtual bool FinishStaging(const std::string& /*tempPath*/, const std::string& /*target*/) {
+    return true;
+  }
   // Flushes a directory's entries (new, renamed and removed names) to disk.
   virtual bool SyncDirectory(const std::string& dir) = 0;
   // Tries once, without waiting, to lock `path` exclusively, creating the

@@ -15,6 +15,8 @@
 
 #include "platform/background_flush.h"
 #include "platform/background_release.h"
+#include "platform/posix_descriptor.h"
+#include "platform/staged_flushes.h"
 #include "platform/temporary_name.h"
 #include "platform/working_directory.h"
 
@@ -78,36 +80,6 @@ bool Writable(const struct stat& st) {
   }
   return true;
 }
-
-// Retries a system call that a signal interrupted.
-template <typename Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view data, off_t offset, bool positioned) {
   while (!data.empty()) {
@@ -230,26 +202,26 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 class PosixReplacementFile final : public ReplacementFile {
  public:
   PosixReplacementFile(int fd, std::string tempPath, std::string target, mode_t mode,
-                       std::shared_ptr<FailureNote> note, std::shared_ptr<ListingMemo> listings)
-      : fd_(fd),
+                       std::shared_ptr<FailureNote> note, std::shared_ptr<ListingMemo> listings,
+                       std::shared_ptr<StagedFlushes> staged)
+      : open_(std::make_unique<FlushingFile>(fd)),
         tempPath_(std::move(tempPath)),
         target_(std::move(target)),
         mode_(mode),
         note_(std::move(note)),
-        listings_(std::move(listings)) {
+        listings_(std::move(listings)),
+        staged_(std::move(staged)) {
     listings_->Added(tempPath_);
   }
   ~PosixReplacementFile() override {
-    flush_.Stop();
-    if (!committed_) {
-      fd_.Close();
-      if (::unlink(tempPath_.c_str()) == 0) listings_->Removed(tempPath_);
-    }
+    if (committed_) return;
+    open_.reset();  // waits for its flush and closes it
+    if (::unlink(tempPath_.c_str()) == 0) listings_->Removed(tempPath_);
   }
   // Failures are the target's: the temporary name is no name the user knows.
   bool Append(std::string_view data) override {
-    if (!Took(WriteAll(fd_.Get(), data, 0, false))) return false;
-    flush_.Written(data.size());
+    if (!Took(WriteAll(open_->fd.Get(), data, 0, false))) return false;
+    open_->flush.Written(data.size());
     return true;
   }
   bool Commit() override {
@@ -263,31 +235,34 @@ class PosixReplacementFile final : public ReplacementFile {
     return Took(FlushDirectory(DirectoryOf(target_)));
   }
   std::optional<Staged> Stage() override {
-    if (!Took(FlushContent())) return std::nullopt;
+    // The permission bits first, so that the flush takes them along.
+    if (!Took(Retry([&] { return ::fchmod(open_->fd.Get(), mode_); }) == 0)) return std::nullopt;
+    open_->flush.FlushAll();
+    staged_->Add(tempPath_, std::move(open_));
     committed_ = true;  // the temporary file is the journal's to rename or remove now
     return Staged{tempPath_, target_};
   }
   const std::string& TempPath() const override { return tempPath_; }
 
  private:
-  FileDescriptor fd_;
+  std::unique_ptr<FlushingFile> open_;  // handed to the staged flushes by Stage
   std::string tempPath_;
   std::string target_;
   mode_t mode_;
   std::shared_ptr<FailureNote> note_;
   std::shared_ptr<ListingMemo> listings_;
+  std::shared_ptr<StagedFlushes> staged_;
   bool committed_ = false;
-  BackgroundFlush flush_{fd_.Get()};
 
   bool Took(bool done) { return note_->Took(done, target_); }
 
   // Gives the new content the old file's permission bits, flushes it to disk
   // and closes it.
   bool FlushContent() {
-    if (!flush_.Stop()) return false;
-    if (Retry([&] { return ::fchmod(fd_.Get(), mode_); }) != 0) return false;
-    if (Retry([&] { return ::fsync(fd_.Get()); }) != 0) return false;
-    return fd_.Close();
+    if (!open_->flush.Stop()) return false;
+    if (Retry([&] { return ::fchmod(open_->fd.Get(), mode_); }) != 0) return false;
+    if (Retry([&] { return ::fsync(open_->fd.Get()); }) != 0) return false;
+    return open_->fd.Close();
   }
 };
 
@@ -302,7 +277,9 @@ class PosixFileLock final : public FileLock {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem()
-    : note_(std::make_shared<FailureNote>()), listings_(std::make_shared<ListingMemo>()) {
+    : note_(std::make_shared<FailureNote>()),
+      listings_(std::make_shared<ListingMemo>()),
+      staged_(std::make_shared<StagedFlushes>()) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   newFileMode_ = 0666 & ~mask;
@@ -359,7 +336,8 @@ constexpr mode_t kOwnerOnly = 0600;
 std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_t newFileMode,
                                                   std::optional<mode_t> forced,
                                                   const std::shared_ptr<FailureNote>& note,
-                                                  const std::shared_ptr<ListingMemo>& listings) {
+                                                  const std::shared_ptr<ListingMemo>& listings,
+                                                  const std::shared_ptr<StagedFlushes>& staged) {
   // A link to a file replaces the file it points to, so the link survives.
   std::string target = path;
   struct stat st {};
@@ -379,20 +357,23 @@ std::unique_ptr<ReplacementFile> StartReplacement(const std::string& path, mode_
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixReplacementFile>(fd, std::move(temp), std::move(target),
-                                                forced.value_or(mode), note, listings);
+                                                forced.value_or(mode), note, listings, staged);
 }
 
 }  // namespace
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path) {
-  return note_->Took(StartReplacement(path, newFileMode_, std::nullopt, note_, listings_), path);
+  return note_->Took(StartReplacement(path, newFileMode_, std::nullopt, note_, listings_, staged_),
+                     path);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::BeginPrivateReplace(const std::string& path) {
-  return note_->Took(StartReplacement(path, newFileMode_, kOwnerOnly, note_, listings_), path);
+  return note_->Took(StartReplacement(path, newFileMode_, kOwnerOnly, note_, listings_, staged_),
+                     path);
 }
 
 bool PosixFileSystem::Remove(const std::string& path) {
+  staged_->Forget(path);
   if (!note_->Took(::unlink(path.c_str()) == 0, path)) return false;
   listings_->Removed(path);
   return true;
@@ -426,6 +407,7 @@ RenameResult RenameWithoutReplacing(const std::string& from, const std::string& 
 }  // namespace
 
 RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
+  if (!note_->Took(staged_->Finish(from), to)) return RenameResult::kFailed;
   const RenameResult result = RenameWithoutReplacing(from, to);
   if (result == RenameResult::kDone) {
     // Where the rename was a link and an unlink, the old name may be left.
@@ -437,10 +419,15 @@ RenameResult PosixFileSystem::RenameToFreeName(const std::string& from, const st
 }
 
 bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (!note_->Took(staged_->Finish(from), to)) return false;
   if (!note_->Took(::rename(from.c_str(), to.c_str()) == 0, to)) return false;
   listings_->Removed(from);
   listings_->Added(to);
   return true;
+}
+
+bool PosixFileSystem::FinishStaging(const std::string& tempPath, const std::string& target) {
+  return note_->Took(staged_->Finish(tempPath), target);
 }
 
 bool PosixFileSystem::SyncDirectory(const std::string& dir) {

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/listing_memo.h"
+#include "platform/staged_flushes.h"
 
 namespace tavik {
 
@@ -25,6 +26,7 @@ class PosixFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
+  bool FinishStaging(const std::string& tempPath, const std::string& target) override;
   bool SyncDirectory(const std::string& dir) override;
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
@@ -46,6 +48,9 @@ class PosixFileSystem final : public FileSystem {
   // Shared with the replacements begun here, whose renames and removals
   // change the names too.
   std::shared_ptr<ListingMemo> listings_;
+  // The flushes of the replacements staged here, until their commit asks
+  // for them (or a rename or a removal of the file).
+  std::shared_ptr<StagedFlushes> staged_;
 };
 
 }  // namespace tavik

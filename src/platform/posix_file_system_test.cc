@@ -159,6 +159,41 @@ TEST(AtomicReplace, StageKeepsTheFlushedContentUnderItsTemporaryName) {
   EXPECT_EQ(ModeOf(dir / "bar.txt"), 0640u);
 }
 
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// A staged file stays open, its flush running, until the commit finishes it
+// or it is renamed or removed; then nothing of it is left open.
+TEST(AtomicReplace, AStagedFlushEndsAtItsFinishItsRenameOrItsRemoval) {
+  TempDir dir;
+  PosixFileSystem files;
+  const std::size_t before = OpenDescriptors();
+  std::vector<ReplacementFile::Staged> staged;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    auto file = files.BeginReplace(dir / name);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Append(std::string("new ") + name));
+    auto entry = file->Stage();
+    ASSERT_TRUE(entry);
+    staged.push_back(*entry);
+  }
+  EXPECT_EQ(OpenDescriptors(), before + 3) << "each staged file flushes on";
+  for (const auto& entry : staged) {
+    EXPECT_EQ(ReadFile(entry.tempPath), "new " + NameOf(entry.target));
+  }
+
+  EXPECT_TRUE(files.FinishStaging(staged[0].tempPath, staged[0].target));
+  EXPECT_TRUE(files.FinishStaging(staged[0].tempPath, staged[0].target)) << "done already";
+  EXPECT_TRUE(files.Rename(staged[1].tempPath, staged[1].target));
+  EXPECT_TRUE(files.Remove(staged[2].tempPath));
+  EXPECT_TRUE(files.FinishStaging(staged[2].tempPath, staged[2].target)) << "nothing pending";
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "new b.txt");
+  EXPECT_EQ(Entries(dir.path()).size(), 2u) << "a's staged file and b";
+}
+
 TEST(FileLocks, ASecondLockWaitsUntilTheFirstIsGoneAndTheFileStays) {
   TempDir dir;
   PosixFileSystem files;

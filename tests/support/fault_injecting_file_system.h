@@ -63,6 +63,10 @@ class FaultInjectingFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
+  // A staged file's flush can fail where it is waited for, as on a disk.
+  bool FinishStaging(const std::string& tempPath, const std::string& target) override {
+    return !NextFails("flush", target) && base_.FinishStaging(tempPath, target);
+  }
   bool SyncDirectory(const std::string& dir) override;
   // A lock is not a change to any file, so it is never made to fail.
   LockAttempt TryLock(const std::string& path) override { return base_.TryLock(path); }

@@ -10,8 +10,9 @@
 namespace tavik::testing {
 
 struct MemoryFileSystem::Node {
-  std::string data;     // what a reader sees now
-  std::string flushed;  // what the disk holds
+  std::string data;       // what a reader sees now
+  std::string flushed;    // what the disk holds
+  bool flushing = false;  // staged, and its flush not finished yet
   bool readOnly = false;
   std::uint64_t lockHolder = 0;  // 0: not locked
 };
@@ -144,7 +145,8 @@ class MemoryReplacementFile final : public ReplacementFile {
     return files_.SyncDirectory(Split(target_).dir);
   }
   std::optional<Staged> Stage() override {
-    if (!FlushContent()) return std::nullopt;
+    if (!files_.Change(epoch_)) return std::nullopt;
+    node_->flushing = true;
     kept_ = true;
     return Staged{tempPath_, target_};
   }
@@ -265,6 +267,7 @@ void MemoryFileSystem::Crash() {
     dir->names = dir->flushedNames;
     for (auto& [name, node] : dir->names) {
       node->data = node->flushed;
+      node->flushing = false;
       node->lockHolder = 0;
     }
   }
@@ -353,8 +356,10 @@ bool MemoryFileSystem::Remove(const std::string& path) {
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (!FindFile(from)) return false;
-  return Change(epoch_) && MoveEntry(from, to);
+  const auto node = FindFile(from);
+  if (!node || !Change(epoch_)) return false;
+  FinishFlush(*node);
+  return MoveEntry(from, to);
 }
 
 RenameResult MemoryFileSystem::RenameToFreeName(const std::string& from, const std::string& to) {
@@ -362,7 +367,23 @@ RenameResult MemoryFileSystem::RenameToFreeName(const std::string& from, const s
   Directory* dir = FindDirectory(target.dir);
   if (!FindFile(from) || dir == nullptr) return RenameResult::kFailed;
   if (dir->names.contains(target.name) || FindDirectory(to) != nullptr) return RenameResult::kTaken;
-  return Change(epoch_) && MoveEntry(from, to) ? RenameResult::kDone : RenameResult::kFailed;
+  if (!Change(epoch_)) return RenameResult::kFailed;
+  FinishFlush(*FindFile(from));
+  return MoveEntry(from, to) ? RenameResult::kDone : RenameResult::kFailed;
+}
+
+bool MemoryFileSystem::FinishStaging(const std::string& tempPath, const std::string& /*target*/) {
+  const auto node = FindFile(tempPath);
+  if (!node || !node->flushing) return Alive(epoch_);
+  if (!Change(epoch_)) return false;
+  FinishFlush(*node);
+  return true;
+}
+
+void MemoryFileSystem::FinishFlush(Node& node) {
+  if (!node.flushing) return;
+  node.flushed = node.data;
+  node.flushing = false;
 }
 
 bool MemoryFileSystem::SyncDirectory(const std::string& dir) {

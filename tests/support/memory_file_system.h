@@ -1,7 +1,8 @@
 // A FileSystem held in memory, for tests and fuzz targets that must not pay
 // for a disk, and for crash tests: it knows what a real disk would keep if
 // the machine stopped now. A file's bytes count as flushed up to its last
-// Sync, Commit or Stage; a name that was created, renamed or removed counts
+// Sync or Commit, and a staged file's once FinishStaging or a rename of it
+// has finished its flush; a name that was created, renamed or removed counts
 // as flushed once its directory was flushed (Commit flushes it, as the POSIX
 // file system's does). Crash() throws away everything else.
 //
@@ -66,6 +67,7 @@ class MemoryFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   RenameResult RenameToFreeName(const std::string& from, const std::string& to) override;
+  bool FinishStaging(const std::string& tempPath, const std::string& target) override;
   bool SyncDirectory(const std::string& dir) override;
   LockAttempt TryLock(const std::string& path) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& dir) override;
@@ -86,6 +88,8 @@ class MemoryFileSystem final : public FileSystem {
   Directory* FindDirectory(const std::string& dir) const;
   std::shared_ptr<Node> FindFile(const std::string& path) const;
   bool MoveEntry(const std::string& from, const std::string& to);
+  // A staged file's content is on disk from now on.
+  static void FinishFlush(Node& node);
 
   std::map<std::string, std::unique_ptr<Directory>> dirs_;
   std::uint64_t stopAt_ = 0;

@@ -102,12 +102,20 @@ TEST(MemoryFileSystemCrash, KeepsWhatWasFlushedOnly) {
       {"staged file's name lost without its directory's flush",
        [](auto& fs) { StageNew(fs, "d/a", "new"); },
        {{"d/a", "old"}, {"d/b", "other"}}},
-      {"staged file kept under its temporary name with its directory's flush",
+      {"staged file's name kept with its directory's flush, but not its bytes",
        [](auto& fs) {
          StageNew(fs, "d/a", "new");
          fs.SyncDirectory("d");
        },
+       {{"d/a", "old"}, {"d/b", "other"}, {"d/.tavik-000001", ""}}},
+      {"staged file kept under its temporary name once its flush is finished",
+       [](auto& fs) {
+         const auto staged = StageNew(fs, "d/a", "new");
+         fs.FinishStaging(staged->tempPath, staged->target);
+         fs.SyncDirectory("d");
+       },
        {{"d/a", "old"}, {"d/b", "other"}, {"d/.tavik-000001", "new"}}},
+      // The rename finishes the flush first, as the POSIX file system's does.
       {"staged file renamed but its directory not flushed",
        [](auto& fs) {
          const auto staged = StageNew(fs, "d/a", "new");
