@@ -21,6 +21,7 @@ BackgroundSha256::BackgroundSha256() = default;
 
 void BackgroundSha256::StartWorker() {
   blocks_.reserve(kBlockCount);
+  storage_ = std::make_unique_for_overwrite<char[]>(kBlockCount * kBlockSize);
   try {
     worker_ = std::jthread([this] { Work(); });
   } catch (const std::system_error&) {
@@ -57,7 +58,7 @@ void BackgroundSha256::Update(std::string_view data) {
       // a few suffice, and each new one costs its pages.
       if (free_.empty() && blocks_.size() < kBlockCount) {
         blocks_.push_back(std::make_unique<Block>());
-        blocks_.back()->bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        blocks_.back()->bytes = storage_.get() + (blocks_.size() - 1) * kBlockSize;
         free_.push_back(blocks_.back().get());
       }
       changed_.wait(lock, [this] { return !free_.empty(); });
@@ -66,7 +67,7 @@ void BackgroundSha256::Update(std::string_view data) {
       filling_->size = 0;
     }
     const std::size_t n = std::min(data.size(), kBlockSize - filling_->size);
-    std::memcpy(filling_->bytes.get() + filling_->size, data.data(), n);
+    std::memcpy(filling_->bytes + filling_->size, data.data(), n);
     filling_->size += n;
     data.remove_prefix(n);
     if (filling_->size == kBlockSize) Post();
@@ -98,7 +99,7 @@ void BackgroundSha256::Work() {
     pending_.pop_front();
     hashing_ = true;
     lock.unlock();
-    digest_.Update({block->bytes.get(), block->size});
+    digest_.Update({block->bytes, block->size});
     lock.lock();
     hashing_ = false;
     free_.push_back(block);

@@ -33,7 +33,7 @@ class BackgroundSha256 {
 
  private:
   struct Block {
-    std::unique_ptr<char[]> bytes;  // filled before it is read
+    char* bytes = nullptr;  // a part of storage_, filled before it is read
     std::size_t size = 0;
   };
 
@@ -42,6 +42,10 @@ class BackgroundSha256 {
   void Post();
 
   Sha256 digest_;
+  // Every block's bytes in one allocation, made when the worker starts: its
+  // pages are only taken as the blocks are first filled, and it is given
+  // back in one piece, not a block at a time.
+  std::unique_ptr<char[]> storage_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Block>> blocks_;  // made as they are first needed
