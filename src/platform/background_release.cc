@@ -32,6 +32,11 @@ void BackgroundRelease::Release(off_t length) {
   changed_.notify_one();
 }
 
+bool BackgroundRelease::Busy() {
+  const std::lock_guard lock(mutex_);
+  return wanted_ > released_;
+}
+
 void BackgroundRelease::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {

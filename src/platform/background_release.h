@@ -10,8 +10,12 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "platform/posix_descriptor.h"
 
 namespace tavik {
 
@@ -28,6 +32,8 @@ class BackgroundRelease {
   // worker starts with the first request. Requests that come while one runs
   // are taken together. Nothing is reported: the pages are only a cache.
   void Release(off_t length);
+  // Whether a release asked for is still to be done.
+  bool Busy();
 
  private:
   void Work();
@@ -39,6 +45,28 @@ class BackgroundRelease {
   off_t released_ = 0;
   bool stopping_ = false;
   std::thread worker_;
+};
+
+// A file read for the last time, open, with the worker that drops its pages.
+struct ReleasingFile {
+  explicit ReleasingFile(int fd) : fd(fd) {}
+  FileDescriptor fd;
+  BackgroundRelease release{fd.Get()};  // after fd, so it ends before the close
+};
+
+// The files whose reading ended while their last pages were still being
+// dropped. A reader that waited for that would hold up what follows its
+// reading; kept open here, the release runs on while the caller goes on, and
+// ends before the caller deletes anything (the delete would otherwise tear
+// the same pages down).
+class UnfinishedReleases {
+ public:
+  void Add(std::unique_ptr<ReleasingFile> file) { files_.push_back(std::move(file)); }
+  // Waits for every release and closes the files.
+  void FinishAll() { files_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<ReleasingFile>> files_;
 };
 
 }  // namespace tavik

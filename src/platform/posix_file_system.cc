@@ -119,37 +119,51 @@ constexpr off_t kReleaseStep = off_t{8} << 20;
 
 class PosixSequentialFile final : public SequentialFile {
  public:
-  PosixSequentialFile(int fd, bool lastReading, std::shared_ptr<FailureNote> note, std::string path)
-      : fd_(fd), lastReading_(lastReading), note_(std::move(note)), path_(std::move(path)) {}
+  PosixSequentialFile(int fd, bool lastReading, std::shared_ptr<FailureNote> note, std::string path,
+                      std::shared_ptr<UnfinishedReleases> releases)
+      : open_(std::make_unique<ReleasingFile>(fd)),
+        lastReading_(lastReading),
+        note_(std::move(note)),
+        path_(std::move(path)),
+        releases_(std::move(releases)) {}
+  ~PosixSequentialFile() override {
+    // The last pages are still being dropped: the file stays open for the
+    // worker, which the file system waits for before it deletes anything.
+    if (lastReading_ && open_->release.Busy()) releases_->Add(std::move(open_));
+  }
+  PosixSequentialFile(const PosixSequentialFile&) = delete;
+  PosixSequentialFile& operator=(const PosixSequentialFile&) = delete;
+
   std::optional<std::size_t> Read(std::span<char> buffer) override {
-    const ssize_t n = Retry([&] { return ::read(fd_.Get(), buffer.data(), buffer.size()); });
+    const ssize_t n = Retry([&] { return ::read(open_->fd.Get(), buffer.data(), buffer.size()); });
     if (!note_->Took(n >= 0, path_)) return std::nullopt;
     read_ += n;
     // Dropped from the cache as the reading goes (the rest at the end), the
     // pages of a large file no longer have to be torn down when it is
     // deleted.
     if (lastReading_ && (read_ - released_ >= kReleaseStep || (n == 0 && read_ > released_))) {
-      release_.Release(read_);
+      open_->release.Release(read_);
       released_ = read_;
     }
     return static_cast<std::size_t>(n);
   }
 
  private:
-  FileDescriptor fd_;
-  BackgroundRelease release_{fd_.Get()};  // after fd_, so it ends before the close
+  std::unique_ptr<ReleasingFile> open_;
   bool lastReading_;
   std::shared_ptr<FailureNote> note_;
   std::string path_;
+  std::shared_ptr<UnfinishedReleases> releases_;
   off_t read_ = 0;
   off_t released_ = 0;
 };
 
-std::unique_ptr<SequentialFile> OpenSequential(const std::string& path, bool lastReading,
-                                               const std::shared_ptr<FailureNote>& note) {
+std::unique_ptr<SequentialFile> OpenSequential(
+    const std::string& path, bool lastReading, const std::shared_ptr<FailureNote>& note,
+    const std::shared_ptr<UnfinishedReleases>& releases) {
   const int fd = OpenRegular(path, O_RDONLY);
   if (!note->Took(fd >= 0, path)) return nullptr;
-  return std::make_unique<PosixSequentialFile>(fd, lastReading, note, path);
+  return std::make_unique<PosixSequentialFile>(fd, lastReading, note, path, releases);
 }
 
 class PosixRandomAccessFile final : public RandomAccessFile {
@@ -279,18 +293,19 @@ class PosixFileLock final : public FileLock {
 PosixFileSystem::PosixFileSystem()
     : note_(std::make_shared<FailureNote>()),
       listings_(std::make_shared<ListingMemo>()),
-      staged_(std::make_shared<StagedFlushes>()) {
+      staged_(std::make_shared<StagedFlushes>()),
+      releases_(std::make_shared<UnfinishedReleases>()) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   newFileMode_ = 0666 & ~mask;
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForReading(const std::string& path) {
-  return OpenSequential(path, false, note_);
+  return OpenSequential(path, false, note_, releases_);
 }
 
 std::unique_ptr<SequentialFile> PosixFileSystem::OpenForLastReading(const std::string& path) {
-  return OpenSequential(path, true, note_);
+  return OpenSequential(path, true, note_, releases_);
 }
 
 std::unique_ptr<RandomAccessFile> PosixFileSystem::OpenForReadingOnAWorker(
@@ -374,6 +389,7 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::BeginPrivateReplace(const std:
 
 bool PosixFileSystem::Remove(const std::string& path) {
   staged_->Forget(path);
+  releases_->FinishAll();
   if (!note_->Took(::unlink(path.c_str()) == 0, path)) return false;
   listings_->Removed(path);
   return true;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/background_release.h"
 #include "platform/file_system.h"
 #include "platform/listing_memo.h"
 #include "platform/staged_flushes.h"
@@ -51,6 +52,8 @@ class PosixFileSystem final : public FileSystem {
   // The flushes of the replacements staged here, until their commit asks
   // for them (or a rename or a removal of the file).
   std::shared_ptr<StagedFlushes> staged_;
+  // The last readings whose pages were still being dropped when they ended.
+  std::shared_ptr<UnfinishedReleases> releases_;
 };
 
 }  // namespace tavik

@@ -194,6 +194,39 @@ TEST(AtomicReplace, AStagedFlushEndsAtItsFinishItsRenameOrItsRemoval) {
   EXPECT_EQ(Entries(dir.path()).size(), 2u) << "a's staged file and b";
 }
 
+// Reads a file to its end, as the import reads its datafile, and says how
+// many bytes it took.
+std::size_t ReadToTheEnd(FileSystem& files, const std::string& path) {
+  auto file = files.OpenForLastReading(path);
+  std::size_t bytes = 0;
+  if (!file) return bytes;
+  ReadEveryPiece(*file, [&](std::string_view piece) {
+    bytes += piece.size();
+    return true;
+  });
+  return bytes;
+}
+
+TEST(LastReading, ThePagesStillBeingDroppedAreDoneBeforeAnyRemovalOrTheEnd) {
+  TempDir dir;
+  const std::size_t before = OpenDescriptors();
+  const std::size_t size = std::size_t{3} << 20;
+  for (const char* name : {"tkdata.1", "tkdata.2"}) WriteFile(dir / name, std::string(size, 'x'));
+  {
+    PosixFileSystem files;
+    ASSERT_EQ(ReadToTheEnd(files, dir / "tkdata.1"), size);
+    // The reading is over, but its worker may still hold the file open.
+    EXPECT_LE(OpenDescriptors(), before + 1);
+    EXPECT_TRUE(files.Remove(dir / "tkdata.1"));
+    EXPECT_EQ(OpenDescriptors(), before) << "the release ended before the removal";
+    EXPECT_FALSE(std::filesystem::exists(dir / "tkdata.1"));
+
+    ASSERT_EQ(ReadToTheEnd(files, dir / "tkdata.2"), size);
+  }
+  EXPECT_EQ(OpenDescriptors(), before) << "and at the end of the file system";
+  EXPECT_TRUE(std::filesystem::exists(dir / "tkdata.2"));
+}
+
 TEST(FileLocks, ASecondLockWaitsUntilTheFirstIsGoneAndTheFileStays) {
   TempDir dir;
   PosixFileSystem files;
