@@ -211,9 +211,9 @@ namespace {
 // The sink of each file an import writes to.
 std::unique_ptr<SectionSink> OpenImportSink(ExchangeSession& session, const std::string& name,
                                             std::optional<Section> section,
-                                            std::vector<JournalStaged>& staged) {
-  if (section) return OpenSectionSink(session, *section, &staged);
-  return OpenAppendSink(session, name);
+                                            std::vector<JournalStaged>& staged, ChangeHold* hold) {
+  if (section) return OpenSectionSink(session, *section, &staged, hold);
+  return OpenAppendSink(session, name, false, hold);
 }
 
 }  // namespace
@@ -246,7 +246,7 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
     if (!notBegun.Ok()) return nullptr;
     const bool appends = !section || RowOf(*section).writing == SectionWriting::kAppend;
     if (appends && !gate.mayAppend(name)) return nullptr;
-    return OpenImportSink(session, name, section, applied.staged);
+    return OpenImportSink(session, name, section, applied.staged, gate.hold);
   };
   ApplyingHandler handler(session, opener, nullptr);
   self = &handler;
@@ -268,6 +268,8 @@ ImportedBatch CheckAndApplyDatafiles(ExchangeSession& session, const std::string
   }
   if (!notBegun.Ok()) {
     applied.failure = notBegun;
+  } else if (gate.hold && !gate.hold->Failure().Ok()) {
+    applied.failure = gate.hold->Failure();
   } else if (handler.Failed() || (!stopped && !finished && !handler.FinishAll())) {
     applied.failure = handler.WriteFailure();
   }

@@ -134,6 +134,10 @@ Status NoteRecords(ExchangeSession& session, const std::vector<ImportedFrom>& da
 
 namespace {
 
+// How much of the appended lines may wait in memory while the journal's
+// first part is flushed: about what is read in the time the flush takes.
+constexpr std::size_t kHeldWhileBeginning = std::size_t{1} << 20;
+
 // Checks and applies the datafile in one pass, then writes the records and
 // the ledger line and deletes it, with the progress lines, all in one
 // transaction: a run cut short anywhere is finished or undone by the next
@@ -163,14 +167,18 @@ ImportResult ImportInOnePass(ExchangeSession& session, const std::string& path,
   Transaction transaction(session, journal, &replay);
   UnwritableFiles unwritable;
   ChangeGate gate;
+  // The journal's first part flushes while the reading goes on; the lines
+  // for the files appended to wait in memory until it is on disk.
+  ChangeHold appendsHeld([&transaction] { return transaction.AwaitBegun(); }, kHeldWhileBeginning);
   gate.beforeFirstChange = [&](std::int32_t sender) {
     journal.sender = sender;
     if (Status noted = NoteAppendedFiles(session, ownMail, journal, unwritable); !noted.Ok()) {
       return noted;
     }
-    return transaction.Begin();
+    return transaction.BeginInBackground();
   };
   gate.mayAppend = [&unwritable](const std::string& name) { return unwritable.Allows(name); };
+  gate.hold = &appendsHeld;
   const auto slotsBefore = session.peerSlots;
   const HighWaterMarks marksBefore = session.marks;
   ImportedDatafile imported = CheckAndApplyDatafile(session, path, ledger, ownMail, gate);

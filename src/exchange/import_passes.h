@@ -19,6 +19,7 @@
 #include "journal/journal.h"
 #include "platform/file_segment.h"
 #include "platform/status.h"
+#include "textfile/change_hold.h"
 #include "textfile/last_lines.h"
 #include "textfile/text_reader.h"
 
@@ -160,6 +161,9 @@ struct ChangeGate {
   // Whether the file (by its lower-case name) may be appended to: only one
   // the journal names as it stood can be cut back again.
   std::function<bool(const std::string& name)> mayAppend;
+  // When set, the appended lines are held back by it until the change may
+  // begin; a change that could not begin fails for that reason.
+  ChangeHold* hold = nullptr;
 };
 struct ImportedDatafile {
   DatafileCheck check;

@@ -72,9 +72,9 @@ class ReplaceSink final : public SectionSink {
 std::string_view FileOf(Section section) { return RowOf(section).file; }
 
 std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name,
-                                            bool readTextBeforeAhead) {
+                                            bool readTextBeforeAhead, ChangeHold* hold) {
   const std::string path = session.HostFile(name);
-  auto appender = TextAppender::Open(session.files, path);
+  auto appender = TextAppender::Open(session.files, path, hold);
   if (!appender) return nullptr;
   if (readTextBeforeAhead) appender->ReadTextBeforeAhead(session.files, path);
   return std::make_unique<AppendSink>(std::move(appender));
@@ -105,12 +105,12 @@ std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section s
 }
 
 std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section,
-                                             std::vector<JournalStaged>* staged) {
+                                             std::vector<JournalStaged>* staged, ChangeHold* hold) {
   switch (RowOf(section).writing) {
     case SectionWriting::kBoardMerge:
       return OpenBoardSink(session, section, staged);
     case SectionWriting::kAppend:
-      return OpenAppendSink(session, FileOf(section), section == Section::kNews);
+      return OpenAppendSink(session, FileOf(section), section == Section::kNews, hold);
     case SectionWriting::kReplace:
       break;
   }

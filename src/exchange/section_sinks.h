@@ -17,6 +17,7 @@
 #include "exchange/exchange_session.h"
 #include "journal/journal.h"
 #include "journal/staging_writer.h"
+#include "textfile/change_hold.h"
 #include "textfile/text_end.h"
 
 namespace tavik {
@@ -51,15 +52,18 @@ std::string_view FileOf(Section section);
 // `staged`, a board or the dirt is staged at Finish and its entry added
 // there; without, it is put in place.
 // With `readTextBeforeAhead`, the file's old text is read for TextBefore on a
-// worker while the lines go in (the news, whose count needs it).
+// worker while the lines go in (the news, whose count needs it). With
+// `hold`, appended lines are held back until it lets the change begin.
 std::unique_ptr<SectionSink> OpenAppendSink(ExchangeSession& session, std::string_view name,
-                                            bool readTextBeforeAhead = false);
+                                            bool readTextBeforeAhead = false,
+                                            ChangeHold* hold = nullptr);
 std::unique_ptr<SectionSink> OpenBoardSink(ExchangeSession& session, Section section,
                                            std::vector<JournalStaged>* staged = nullptr);
 std::unique_ptr<SectionSink> OpenReplaceSink(ExchangeSession& session, Section section,
                                              std::vector<JournalStaged>* staged = nullptr);
 // The sink a section's lines go to, by the section's treatment.
 std::unique_ptr<SectionSink> OpenSectionSink(ExchangeSession& session, Section section,
-                                             std::vector<JournalStaged>* staged = nullptr);
+                                             std::vector<JournalStaged>* staged = nullptr,
+                                             ChangeHold* hold = nullptr);
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "console/text.h"
 #include "hostdata/player_file.h"
@@ -140,8 +141,50 @@ Status Transaction::Begin() {
   return written;
 }
 
+Status Transaction::BeginInBackground() {
+  if (pending_) return Status::Failed(FileOperation::kWriting, kJournalFileName);
+  // Written as the atomic replace writes it, with its rename and the
+  // directory's flush left for AwaitBegun: until then the temporary file
+  // is all there is, and a start-up sweep removes it.
+  auto file = session_.files.BeginReplace(journalPath_);
+  if (file && file->Append(EncodeJournalStart(journal_))) startStaged_ = file->Stage();
+  if (!startStaged_) {
+    return Status::Failed(FileOperation::kWriting, kJournalFileName, session_.files.LastFailure());
+  }
+  return {};
+}
+
+Status Transaction::AwaitBegun() {
+  if (!startStaged_) {
+    return begun_ ? Status() : Status::Failed(FileOperation::kWriting, kJournalFileName);
+  }
+  const ReplacementFile::Staged start = *std::exchange(startStaged_, std::nullopt);
+  FileSystem& files = session_.files;
+  if (!files.FinishStaging(start.tempPath, start.target) ||
+      !files.Rename(start.tempPath, start.target)) {
+    Status failed = Status::Failed(FileOperation::kWriting, kJournalFileName, files.LastFailure());
+    files.Remove(start.tempPath);
+    return failed;
+  }
+  // Nothing was changed in place yet, so a first part whose name may not be
+  // on disk goes again (should the removal be lost, the next start undoes a
+  // change that altered nothing). One that carries an earlier export's sent
+  // mail stays, for the next start to keep that mail noted.
+  if (!files.SyncDirectory(DirectoryOf(start.target))) {
+    Status failed = Status::Failed(FileOperation::kWriting, kJournalFileName, files.LastFailure());
+    if (journal_.sent.empty()) files.Remove(start.target);
+    return failed;
+  }
+  begun_ = true;
+  return {};
+}
+
 Status Transaction::Commit() {
   if (pending_) return Status::Failed(FileOperation::kWriting, kJournalFileName);
+  // A change begun in the background that changed nothing in place yet.
+  if (startStaged_) {
+    if (Status begun = AwaitBegun(); !begun.Ok()) return begun;
+  }
   // The staged files were flushing while the rest of the change was made;
   // the journal names none before it is on disk.
   for (const JournalStaged& entry : journal_.staged) {
@@ -451,6 +494,8 @@ Status Transaction::Undo(const std::vector<JournalStaged>& alsoStaged) {
     dirs_.insert(DirectoryOf(temp));
   }
   if (!journal_.datafileTemp.empty()) files.Remove(journal_.datafileTemp);
+  // A first part never put in place names nothing on disk.
+  if (startStaged_) files.Remove(std::exchange(startStaged_, std::nullopt)->tempPath);
   // A change that never wrote its journal leaves the one on disk (an
   // earlier export's sent mail) as it is.
   if (!begun_) return failure_;

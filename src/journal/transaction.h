@@ -62,6 +62,13 @@ class Transaction {
   // looks: writes the first part. A change that alters nothing in place
   // need not begin.
   Status Begin();
+  // Begin, but with the first part's flush left running: the caller may
+  // read, check and stage meanwhile, but changes nothing in place before
+  // AwaitBegun has said the first part is on disk.
+  Status BeginInBackground();
+  // Waits for the flush BeginInBackground started and puts the first part
+  // in place, which makes the change begun; done at once when it is.
+  Status AwaitBegun();
   // Flushes the directories that hold created and staged files, each once,
   // then writes the commit: appended to the first part, or, without Begin,
   // the whole journal at once. Once it returns done, the change is finished,
@@ -114,7 +121,9 @@ class Transaction {
   ChangeSource* source_;
   NameAfter nameAfter_;
   std::string journalPath_;
-  bool begun_;            // the journal file holds this change
+  bool begun_;  // the journal file holds this change
+  // The first part, flushing under its temporary name, until AwaitBegun.
+  std::optional<ReplacementFile::Staged> startStaged_;
   bool pending_ = false;  // it holds another change, not finished yet
   Status failure_;        // the step that stopped; the journal stays
   std::vector<std::string> changed_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+
 #include "hostdata/player_file.h"
 #include "journal/staging_writer.h"
 #include "world_fixture.h"
@@ -175,6 +178,64 @@ TEST_F(TransactionTest, AStepThatMeetsAMissingDirectoryLeavesTheJournal) {
   EXPECT_TRUE(transaction.Undo().Ok());
   EXPECT_EQ(world.ReadHost("lognow.txt"), "old\r\n");
   EXPECT_FALSE(testing::PathExists(JournalPath(session)));
+}
+
+TEST_F(TransactionTest, AJournalBegunInTheBackgroundIsThereOnlyOnceAwaited) {
+  const auto journalThere = [&] { return ReadJournal(files, JournalPath(session)).state; };
+  (void)ImportJournal();  // its datafile, there before
+  const std::map<std::string, std::string> before = testing::Snapshot(world.Work(""));
+  {
+    // Undone before anything awaited it: not even its temporary file stays.
+    Journal journal = ImportJournal();
+    Transaction transaction(session, journal);
+    ASSERT_TRUE(transaction.BeginInBackground().Ok());
+    EXPECT_EQ(journalThere(), JournalState::kNone);
+    EXPECT_EQ(testing::Snapshot(world.Work("")).size(), before.size() + 1) << "its first part";
+    EXPECT_TRUE(transaction.Undo().Ok());
+    EXPECT_EQ(testing::Snapshot(world.Work("")), before);
+  }
+  {
+    Journal journal = ImportJournal();
+    Transaction transaction(session, journal);
+    ASSERT_TRUE(transaction.BeginInBackground().Ok());
+    ASSERT_TRUE(transaction.AwaitBegun().Ok());
+    const JournalRead begun = ReadJournal(files, JournalPath(session));
+    ASSERT_EQ(begun.state, JournalState::kFound);
+    EXPECT_FALSE(begun.journal.committed);
+    EXPECT_TRUE(transaction.AwaitBegun().Ok()) << "once begun, at once";
+    EXPECT_TRUE(transaction.Undo().Ok());
+    EXPECT_EQ(testing::Snapshot(world.Work("")), before);
+  }
+  {
+    // A change that altered nothing in place commits all the same.
+    Journal journal = ImportJournal();
+    Transaction transaction(session, journal);
+    ASSERT_TRUE(transaction.BeginInBackground().Ok());
+    ASSERT_TRUE(transaction.Commit().Ok());
+    EXPECT_TRUE(ReadJournal(files, JournalPath(session)).journal.committed);
+  }
+}
+
+TEST_F(TransactionTest, AJournalBegunInTheBackgroundThatCannotBePutInPlaceLeavesNothing) {
+  (void)ImportJournal();  // its datafile, there before
+  const std::map<std::string, std::string> before = testing::Snapshot(world.Work(""));
+  // Putting it in place is its flush, its rename and its directory's flush.
+  const char* const steps[] = {"flush", "rename", "flush directory"};
+  for (std::uint64_t n = 1; n <= std::size(steps); ++n) {
+    const std::string_view step = steps[n - 1];
+    SCOPED_TRACE(step);
+    Journal journal = ImportJournal();
+    Transaction transaction(session, journal);
+    ASSERT_TRUE(transaction.BeginInBackground().Ok());
+    files.FailAt(n, FaultInjectingFileSystem::Mode::kOnce);
+    EXPECT_FALSE(transaction.AwaitBegun().Ok());
+    EXPECT_TRUE(files.FirstInjected().starts_with(std::string(step) + " "))
+        << files.FirstInjected();
+    files.FailAt(0, FaultInjectingFileSystem::Mode::kOnce);
+    EXPECT_FALSE(transaction.AwaitBegun().Ok()) << "nor later";
+    EXPECT_TRUE(transaction.Undo().Ok());
+    EXPECT_EQ(testing::Snapshot(world.Work("")), before);
+  }
 }
 
 TEST_F(TransactionTest, MailThatCannotBeDeletedIsNamedAndCarriedToTheNextChange) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "textfile/text_rules.h"
 
@@ -27,19 +28,30 @@ std::optional<AppendPoint> FindAppendPoint(RandomAccessFile& file) {
   return AppendPoint{windowStart + mark, tail.substr(mark)};
 }
 
-std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::string& path) {
-  std::unique_ptr<RandomAccessFile> file;
+std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::string& path,
+                                                 ChangeHold* hold) {
+  std::unique_ptr<TextAppender> appender;
   if (files.Stat(path)) {
-    file = files.OpenForUpdate(path);
+    // Opening changes nothing: a file that cannot be written is known now.
+    auto file = files.OpenForUpdate(path);
+    if (!file) return nullptr;
+    const auto point = FindAppendPoint(*file);
+    if (!point) return nullptr;
+    const bool overEndMark = !point->tail.empty();
+    appender.reset(new TextAppender(std::move(file), point->start, overEndMark));
+  } else if (hold && hold->Hold(0)) {
+    appender.reset(new TextAppender(nullptr, 0, false));
   } else {
-    file = files.CreateForUpdate(path);
+    auto file = files.CreateForUpdate(path);
+    if (!file) return nullptr;
+    appender.reset(new TextAppender(std::move(file), 0, false));
   }
-  if (!file) return nullptr;
-  const auto point = FindAppendPoint(*file);
-  if (!point) return nullptr;
-  const bool overEndMark = !point->tail.empty();
-  return std::unique_ptr<TextAppender>(
-      new TextAppender(std::move(file), point->start, overEndMark));
+  if (hold && hold->Hold(0)) {
+    appender->files_ = &files;
+    appender->path_ = path;
+    appender->hold_ = hold;
+  }
+  return appender;
 }
 
 TextAppender::TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start,
@@ -51,8 +63,25 @@ TextAppender::TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t
       writer_(*this) {}
 
 bool TextAppender::Append(std::string_view data) {
+  if (hold_ && hold_->Hold(data.size())) {
+    held_.emplace_back(data);
+    return true;
+  }
+  if (hold_ && !Release()) return false;
   if (!file_->WriteAt(position_, data)) return false;
   position_ += data.size();
+  return true;
+}
+
+bool TextAppender::Release() {
+  ChangeHold* const hold = std::exchange(hold_, nullptr);
+  if (!hold->Begin()) return false;
+  if (!file_) file_ = files_->CreateForUpdate(path_);
+  if (!file_) return false;
+  for (const std::string& piece : std::exchange(held_, {})) {
+    if (!file_->WriteAt(position_, piece)) return false;
+    position_ += piece.size();
+  }
   return true;
 }
 
@@ -76,6 +105,7 @@ std::optional<TextEnd> TextAppender::TextBefore() {
 
 bool TextAppender::Finish() {
   if (!writer_.Close()) return false;
+  if (hold_ && !Release()) return false;
   // After an overwritten Ctrl-Z, old bytes past the new end would become
   // readable text; when nothing was appended the file stays as it was.
   if (overEndMark_ && position_ != start_) {

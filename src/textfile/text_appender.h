@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "textfile/change_hold.h"
 #include "textfile/text_end.h"
 #include "textfile/text_writer.h"
 
@@ -28,8 +30,11 @@ class TextAppender final : private ByteSink {
  public:
   // Opens the file for appending, creating it empty when it does not exist.
   // nullptr when it exists but cannot be written (a read-only file is never
-  // appended to), or cannot be created.
-  static std::unique_ptr<TextAppender> Open(FileSystem& files, const std::string& path);
+  // appended to), or cannot be created. With `hold`, the file is created and
+  // written only once the hold lets its change begin: until then the lines
+  // wait in memory, as far as the hold's budget goes.
+  static std::unique_ptr<TextAppender> Open(FileSystem& files, const std::string& path,
+                                            ChangeHold* hold = nullptr);
 
   void WriteLine(std::string_view line) { writer_.WriteLine(line); }
   void WriteLines(std::string_view lines) { writer_.WriteLines(lines); }
@@ -38,7 +43,7 @@ class TextAppender final : private ByteSink {
   // files overlap. False when anything failed.
   bool Finish();
   // Flushes the file to disk.
-  bool Sync() { return file_->Sync(); }
+  bool Sync() { return file_ && file_->Sync(); }
   // Starts reading the file's text before the appended lines on a worker
   // thread, for TextBefore, while the lines go in; only for a text large
   // enough to be worth a thread, and where `files` allows it.
@@ -52,8 +57,16 @@ class TextAppender final : private ByteSink {
  private:
   TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t start, bool overEndMark);
   bool Append(std::string_view data) override;
+  // Ends the holding back: creates the file if it is still to be made and
+  // writes what was held.
+  bool Release();
 
-  std::unique_ptr<RandomAccessFile> file_;
+  std::unique_ptr<RandomAccessFile> file_;  // nullptr while its creation is held back
+  FileSystem* files_ = nullptr;             // where to create it then
+  std::string path_;
+  ChangeHold* hold_ = nullptr;     // set while lines are held back
+  std::vector<std::string> held_;  // the pieces held back, each as it came
+
   std::uint64_t position_;
   std::uint64_t start_;
   bool overEndMark_;

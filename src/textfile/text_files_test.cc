@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/posix_file_system.h"
 #include "temp_dir.h"
+#include "textfile/change_hold.h"
 #include "textfile/file_exists.h"
 #include "textfile/text_appender.h"
 #include "textfile/text_reader.h"
@@ -289,6 +292,61 @@ TEST(TextAppender, AppendsAtTheEndOrOverATrailingCtrlZ) {
       << "a Ctrl-Z before the last 128 bytes stays";
   EXPECT_EQ(AppendTo(std::nullopt, {"new"}), "new\r\n") << "a missing file is created";
   EXPECT_EQ(AppendTo(std::nullopt, {}), "");
+}
+
+TEST(TextAppender, HoldsItsLinesBackUntilItsChangeMayBegin) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "lognow.txt", "old\r\n");
+  int begun = 0;
+  ChangeHold hold(
+      [&] {
+        ++begun;
+        return Status();
+      },
+      std::size_t{100} * 1024);
+  auto news = TextAppender::Open(files, dir / "lognow.txt", &hold);
+  auto mail = TextAppender::Open(files, dir / "mail3.dat", &hold);
+  ASSERT_TRUE(news && mail);
+  EXPECT_FALSE(std::filesystem::exists(dir / "mail3.dat")) << "not made while held back";
+
+  // A run this long goes straight to the file, and fits the budget.
+  std::string run;
+  for (int i = 0; i < 7000; ++i) run += "a news line\r\n";
+  news->WriteLines(run);
+  EXPECT_EQ(ReadFile(dir / "lognow.txt"), "old\r\n");
+  EXPECT_EQ(begun, 0);
+  // The next one does not: the change begins, and this file takes its lines at once.
+  mail->WriteLines(run);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(ReadFile(dir / "mail3.dat"), run);
+  EXPECT_EQ(ReadFile(dir / "lognow.txt"), "old\r\n") << "still held until its own next write";
+
+  ASSERT_TRUE(news->Finish() && mail->Finish());
+  EXPECT_EQ(ReadFile(dir / "lognow.txt"), "old\r\n" + run);
+  EXPECT_EQ(begun, 1);
+  // A file opened once the change has begun holds nothing back.
+  auto garden = TextAppender::Open(files, dir / "garden.txt", &hold);
+  ASSERT_TRUE(garden);
+  EXPECT_TRUE(std::filesystem::exists(dir / "garden.txt"));
+}
+
+TEST(TextAppender, WritesNothingWhenItsChangeCannotBegin) {
+  TempDir dir;
+  PosixFileSystem files;
+  WriteFile(dir / "lognow.txt", "old\r\n");
+  const Status refused = Status::Failed(FileOperation::kWriting, "TAVIKJ.DAT");
+  ChangeHold hold([&] { return refused; }, std::size_t{1} << 20);
+  auto news = TextAppender::Open(files, dir / "lognow.txt", &hold);
+  auto mail = TextAppender::Open(files, dir / "mail3.dat", &hold);
+  ASSERT_TRUE(news && mail);
+  news->WriteLine("new");
+  mail->WriteLine("new");
+  EXPECT_FALSE(news->Finish());
+  EXPECT_FALSE(mail->Finish());
+  EXPECT_EQ(hold.Failure(), refused);
+  EXPECT_EQ(ReadFile(dir / "lognow.txt"), "old\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "mail3.dat"));
 }
 
 TEST(TextAppender, NeverWritesToAReadOnlyFile) {
