@@ -3,13 +3,13 @@
 namespace tavik {
 
 bool ChangeHold::Hold(std::size_t bytes) {
-  if (state_ != State::kHolding || bytes > left_) return false;
+  if (!Holding() || bytes > left_) return false;
   left_ -= bytes;
   return true;
 }
 
 bool ChangeHold::Begin() {
-  if (state_ == State::kHolding) {
+  if (Holding()) {
     failure_ = begin_();
     state_ = failure_.Ok() ? State::kBegun : State::kFailed;
   }

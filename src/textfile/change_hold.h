@@ -22,6 +22,8 @@ class ChangeHold {
   // has begun (or could not), or when they do not fit: the caller then
   // begins the change.
   bool Hold(std::size_t bytes);
+  // Whether the change is still waiting to begin.
+  bool Holding() const { return state_ == State::kHolding; }
   // Waits, the first time, until the change may begin; false, for good,
   // when it cannot.
   bool Begin();

@@ -39,14 +39,14 @@ std::unique_ptr<TextAppender> TextAppender::Open(FileSystem& files, const std::s
     if (!point) return nullptr;
     const bool overEndMark = !point->tail.empty();
     appender.reset(new TextAppender(std::move(file), point->start, overEndMark));
-  } else if (hold && hold->Hold(0)) {
+  } else if (hold && hold->Holding()) {
     appender.reset(new TextAppender(nullptr, 0, false));
   } else {
     auto file = files.CreateForUpdate(path);
     if (!file) return nullptr;
     appender.reset(new TextAppender(std::move(file), 0, false));
   }
-  if (hold && hold->Hold(0)) {
+  if (hold && hold->Holding()) {
     appender->files_ = &files;
     appender->path_ = path;
     appender->hold_ = hold;
@@ -63,12 +63,15 @@ TextAppender::TextAppender(std::unique_ptr<RandomAccessFile> file, std::uint64_t
       writer_(*this) {}
 
 bool TextAppender::Append(std::string_view data) {
-  if (hold_ && hold_->Hold(data.size())) {
-    held_.emplace_back(data);
-    return true;
+  if (hold_) {
+    if (hold_->Hold(data.size())) {
+      held_.emplace_back(data);
+      return true;
+    }
+    if (!Release()) return false;
   }
-  if (hold_ && !Release()) return false;
-  if (!file_->WriteAt(position_, data)) return false;
+  // No file when it was to be created once the change began, which it could not.
+  if (!file_ || !file_->WriteAt(position_, data)) return false;
   position_ += data.size();
   return true;
 }
@@ -100,6 +103,7 @@ std::optional<TextEnd> TextAppender::TextBefore() {
   if (ahead_.joinable()) ahead_.join();
   if (aheadEnd_) return aheadEnd_;
   // Read here when the worker could not, so that a failure is noted.
+  if (!file_) return std::nullopt;
   return ReadTextEnd(*file_, start_);
 }
 
