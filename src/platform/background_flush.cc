@@ -8,12 +8,12 @@
 namespace tavik {
 namespace {
 
-// A flush is asked for after every 2 MB written. The worker runs one flush
+// A flush is asked for after every 1 MB written. The worker runs one flush
 // at a time and the requests that come meanwhile wait as one, so a small
 // step costs no more flushes than the disk can take, and it lets the files
 // of a 10 MB datafile (a few megabytes each) flush while they are written,
-// not only at the end.
-constexpr std::uint64_t kFlushStep = std::uint64_t{2} << 20;
+// leaving the flush at the end a megabyte at most.
+constexpr std::uint64_t kFlushStep = std::uint64_t{1} << 20;
 
 }  // namespace
 

@@ -24,7 +24,7 @@ class BackgroundFlush {
   BackgroundFlush(const BackgroundFlush&) = delete;
   BackgroundFlush& operator=(const BackgroundFlush&) = delete;
 
-  // Counts bytes written; after every 2 MB asks for a flush. The
+  // Counts bytes written; after every 1 MB asks for a flush. The
   // worker starts with the first request, so small files never have one.
   void Written(std::uint64_t bytes);
   // Notes a change that writes no bytes (a truncation), which a whole flush
