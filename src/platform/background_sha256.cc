@@ -7,10 +7,13 @@
 namespace tavik {
 namespace {
 
-// Up to eight blocks, 2 MB: with fewer, the caller and the worker keep
-// waiting for each other, and every wait costs a sleep and a wake-up.
-constexpr std::size_t kBlockCount = 8;
-constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+// Up to 2 MB in blocks: with less, the caller and the worker keep waiting
+// for each other, and every wait costs a sleep and a wake-up. The blocks are
+// small because a block is made only when none is free: while the worker
+// keeps up, a few are made, and the pages of each are first touched, one
+// page fault at a time, by the caller.
+constexpr std::size_t kBlockCount = 32;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 // Up to this much is hashed on the caller's thread: for the few kilobytes
 // of most datafiles, starting a thread and its blocks costs more than it saves.
 constexpr std::size_t kHashedInPlace = std::size_t{128} * 1024;

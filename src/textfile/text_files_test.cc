@@ -166,10 +166,10 @@ TEST(TextReader, ReadsRunsOfCleanLinesAsLineByLine) {
   for (const std::size_t limit : {255, 80, 64, 63}) ReadAllLines(content, limit);
 }
 
-// The first read takes 16 KB: a line end there has its CR as the buffer's
-// last byte, and its LF, if any, comes with the next read.
+// A read takes 256 KB: a line end there has its CR as the buffer's last
+// byte, and its LF, if any, comes with the next read.
 TEST(TextReader, ReadsALineEndAcrossTheFirstRead) {
-  constexpr std::size_t kFirstRead = std::size_t{16} * 1024;
+  constexpr std::size_t kFirstRead = std::size_t{256} * 1024;
   for (const std::size_t before : {kFirstRead - 2, kFirstRead - 1, kFirstRead}) {
     const std::string start = std::string(before - 1, 'x') + "\r";
     const std::string cut(255, 'x');

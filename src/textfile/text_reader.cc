@@ -11,15 +11,15 @@
 namespace tavik {
 namespace {
 
-// The buffer starts small, so that a short file costs little, and doubles
-// with every read that fills it, up to the size that reads a large file fast.
-constexpr std::size_t kFirstBufferSize = std::size_t{16} * 1024;
+// The size that reads a large file fast. The buffer is not cleared, so a
+// short file touches only the pages its bytes are read into.
 constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 }  // namespace
 
 TextReader::TextReader(std::unique_ptr<SequentialFile> file)
-    : file_(std::move(file)), buffer_(kFirstBufferSize + ByteFinder::kWindow) {}
+    : file_(std::move(file)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize + ByteFinder::kWindow)) {}
 
 std::unique_ptr<TextReader> TextReader::Open(FileSystem& files, const std::string& path) {
   auto file = files.OpenForReading(path);
@@ -36,11 +36,7 @@ bool TextReader::Fill() {
     return false;
   }
   // Everything in the buffer has been consumed, so it can be replaced.
-  const std::size_t capacity = buffer_.size() - ByteFinder::kWindow;
-  if (end_ == capacity && capacity < kBufferSize) {
-    buffer_ = std::vector<char>(2 * capacity + ByteFinder::kWindow);
-  }
-  const auto n = file_->Read(std::span(buffer_).first(buffer_.size() - ByteFinder::kWindow));
+  const auto n = file_->Read(std::span(buffer_.get(), kBufferSize));
   if (!n || *n == 0) {
     failed_ = !n;
     ended_ = true;
@@ -49,16 +45,15 @@ bool TextReader::Fill() {
   }
   pos_ = 0;
   end_ = *n;
-  const void* mark = std::memchr(buffer_.data(), kEndOfFile, end_);
-  endMark_ =
-      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data()) : end_;
+  const void* mark = std::memchr(buffer_.get(), kEndOfFile, end_);
+  endMark_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get()) : end_;
   return endMark_ > 0 || Fill();
 }
 
 void TextReader::ConsumeLine(std::string* line, std::size_t limit) {
   std::size_t consumed = 0;
   while (Fill()) {
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const std::size_t available = endMark_ - pos_;
     const char* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
     const std::size_t length = cr ? static_cast<std::size_t>(cr - start) : available;
@@ -84,9 +79,9 @@ std::string_view TextReader::ReadLineView(std::size_t limit) {
   // The usual case: the whole line and the byte after its CR are in the
   // buffer, so the line can be handed out where it lies.
   if (Fill()) {
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const char* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, endMark_ - pos_));
-    if (cr && static_cast<std::size_t>(cr - buffer_.data()) + 1 < endMark_) {
+    if (cr && static_cast<std::size_t>(cr - buffer_.get()) + 1 < endMark_) {
       const auto length = static_cast<std::size_t>(cr - start);
       pos_ += length + 1;
       if (buffer_[pos_] == kLineFeed) {
@@ -125,7 +120,7 @@ std::size_t CleanLineEnd(const char* data, std::size_t from, std::size_t endMark
 
 std::string_view TextReader::ReadCleanLines(std::size_t limit, bool stopAtKeyword) {
   if (!Fill()) return {};
-  const char* data = buffer_.data();
+  const char* data = buffer_.get();
   ByteFinder carriageReturns(data, endMark_, kCarriageReturn);
   const std::size_t start = pos_;
   std::size_t next = pos_;
@@ -164,7 +159,7 @@ void TextReader::SkipLine() {
 std::size_t TextReader::SkipRest() {
   std::size_t lines = 0;
   while (Fill()) {
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const std::size_t available = endMark_ - pos_;
     // Up to the last CR that has a byte after it in the buffer, every CR
     // ends a line and that byte tells whether an LF belongs to the last.

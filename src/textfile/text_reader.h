@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "textfile/text_rules.h"
@@ -69,7 +68,8 @@ class TextReader {
   void ConsumeLine(std::string* line, std::size_t limit);
 
   std::unique_ptr<SequentialFile> file_;
-  std::vector<char> buffer_;
+  // Past the data read, ByteFinder::kWindow bytes for its whole-window loads.
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t endMark_ = 0;  // the first Ctrl-Z in the buffer, or end_

@@ -5,7 +5,10 @@
 namespace tavik {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+// Each writer's block is fresh memory, and its pages are first touched one
+// page fault at a time: a small block costs few, and the large runs of a big
+// file go to the sink without it.
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 // A run at least this long is not worth copying into the buffer.
 constexpr std::size_t kDirectRun = kBlockSize / 4;
 
