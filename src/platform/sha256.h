@@ -1,4 +1,5 @@
-// SHA-256 through the system's Nettle library, fed in pieces.
+// SHA-256, fed in pieces: with the processor's SHA instructions where it has
+// them, otherwise through the system's Nettle library.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,12 @@ namespace tavik {
 
 class Sha256 {
  public:
-  Sha256();
+  enum class Engine {
+    kFastest,  // the SHA instructions where the processor has them, else Nettle
+    kNettle,   // always Nettle: what the other is checked against
+  };
+
+  explicit Sha256(Engine engine = Engine::kFastest);
   ~Sha256();
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
@@ -19,7 +25,9 @@ class Sha256 {
   std::string HexDigest();
 
  private:
-  struct Context;
+  class Context;
+  class NettleContext;
+  class InstructionContext;
   std::unique_ptr<Context> context_;
 };
 
