@@ -27,8 +27,9 @@ TEST(BackgroundSha256, MatchesDirectDigestForAnyPieces) {
   std::string data;
   for (std::size_t i = 0; data.size() < std::size_t{3} * 1024 * 1024; ++i)
     data += static_cast<char>(i * 131);
-  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{64} * 1024,
-                                  std::size_t{64} * 1024 + 1, std::size_t{65521}}) {
+  for (const std::size_t piece :
+       {std::size_t{1} << 20, std::size_t{256} * 1024, std::size_t{256} * 1024 + 1,
+        std::size_t{64} * 1024, std::size_t{64} * 1024 + 1, std::size_t{65521}}) {
     BackgroundSha256 digest;
     for (std::size_t at = 0; at < data.size(); at += piece) {
       digest.Update(std::string_view(data).substr(at, piece));

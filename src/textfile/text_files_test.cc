@@ -167,10 +167,13 @@ TEST(TextReader, ReadsRunsOfCleanLinesAsLineByLine) {
 }
 
 // A read takes 256 KB: a line end there has its CR as the buffer's last
-// byte, and its LF, if any, comes with the next read.
+// byte, and its LF, if any, comes with the next read. The same lines around
+// 16 KB have their line ends inside the first read.
 TEST(TextReader, ReadsALineEndAcrossTheFirstRead) {
   constexpr std::size_t kFirstRead = std::size_t{256} * 1024;
-  for (const std::size_t before : {kFirstRead - 2, kFirstRead - 1, kFirstRead}) {
+  constexpr std::size_t kInsideTheRead = std::size_t{16} * 1024;
+  for (const std::size_t before : {kInsideTheRead - 2, kInsideTheRead - 1, kInsideTheRead,
+                                   kFirstRead - 2, kFirstRead - 1, kFirstRead}) {
     const std::string start = std::string(before - 1, 'x') + "\r";
     const std::string cut(255, 'x');
     EXPECT_EQ(ReadAllLines(start + "\nnext\r\n"), (std::vector<std::string>{cut, "next"}));
